@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages the build, the tests and the demo need, when they are missing.
+set -euo pipefail
+
+packages=(
+    build-essential cmake pkg-config make
+    libicu-dev             # locale character set, case-insensitive comparison, date parsing
+    libsqlite3-dev         # db2lite storage and Jet SQL queries
+    mdbtools-dev mdbtools  # libmdb reads Access files; mdb-export is the benchmarks' yardstick
+    unixodbc-dev unixodbc  # the ODBC driver manager between the program and DB2 (or db2lite); isql
+    googletest libgtest-dev libgmock-dev libbenchmark-dev
+    clang-format
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$p")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo_cmd=()
+[ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+"${sudo_cmd[@]}" apt-get update
+DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <string>
+
+// Full path of the running executable (narrow and UTF-16).
+std::string tk_executable_path();
+std::u16string tk_executable_wpath();

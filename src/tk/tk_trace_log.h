@@ -1,0 +1,72 @@
+#pragma once
+
+#include <atomic>
+#include <climits>
+#include <cstdint>
+#include <string>
+
+#include "tk/tk_singleton.h"
+
+// The trace log: one process-wide text file, one message per line, opened and closed for
+// every message so that a crash loses nothing already written. Levels: 1 detail,
+// 2 operation entry and decisions, 3 milestones and errors.
+//
+// Call it through TK_TRACE / TK_WTRACE: when no message can be written they cost one
+// relaxed load and a compare, and the arguments are not evaluated.
+class tk_trace_log : public tk_singleton<tk_trace_log> {
+public:
+    // An empty file name stands for the executable's path with the extension ".log".
+    tk_trace_log(const std::string& file_name, bool enabled, std::int32_t threshold,
+                 bool time_stamps);
+    ~tk_trace_log();
+
+    void set_file_name(const std::string& file_name);
+    void set_enabled(bool enabled);
+    void set_threshold(std::int32_t threshold);
+    void set_time_stamps(bool time_stamps);
+
+    const std::string& file_name() const noexcept { return file_name_; }
+    std::int32_t threshold() const noexcept { return threshold_; }
+    bool enabled() const noexcept { return enabled_; }
+    bool truncated() const noexcept { return truncated_; }
+    bool time_stamps() const noexcept { return time_stamps_; }
+
+    // True when a call at this level could have any effect (a write, or the first-message
+    // truncation of the file).
+    static bool passes(std::int32_t level) noexcept {
+        return level >= gate_.load(std::memory_order_relaxed);
+    }
+
+    static void trace(std::int32_t level, const char* format, ...)
+        __attribute__((format(printf, 2, 3)));
+    // The format is UTF-16 and "%s" takes a const char16_t*; the message is written in UTF-8.
+    static void wtrace(std::int32_t level, const char16_t* format, ...);
+
+private:
+    bool begin_message(std::int32_t level);
+    void write_message(const char* bytes, size_t length) const;
+    void update_gate() noexcept;
+
+    std::string file_name_;
+    std::int32_t threshold_ = 3;
+    bool line_feed_ = true;
+    bool enabled_ = false;
+    bool truncated_ = false;
+    bool time_stamps_ = false;
+
+    static inline std::atomic<std::int32_t> gate_{INT_MAX};
+};
+
+#define TK_TRACE(level, ...)                               \
+    do {                                                   \
+        if (tk_trace_log::passes(level)) {                 \
+            tk_trace_log::trace((level), __VA_ARGS__);     \
+        }                                                  \
+    } while (0)
+
+#define TK_WTRACE(level, ...)                              \
+    do {                                                   \
+        if (tk_trace_log::passes(level)) {                 \
+            tk_trace_log::wtrace((level), __VA_ARGS__);    \
+        }                                                  \
+    } while (0)
