@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string_view>
+
+#include "ole/ole_text_compare.h"
+
+// Name comparison of the model. Every lookup by name in every layer goes through these, so
+// that "equal ignoring case" means one thing throughout (see ole_text_compare.h for the
+// rule and why it is case folding).
+inline bool udb_equal_ignore_case(std::u16string_view left, std::u16string_view right) noexcept {
+    return ole_equal_ignore_case(left, right);
+}
+
+inline bool udb_names_equal(std::u16string_view left, std::u16string_view right,
+                            bool case_sensitive) noexcept {
+    return case_sensitive ? left == right : ole_equal_ignore_case(left, right);
+}

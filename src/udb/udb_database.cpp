@@ -1,0 +1,42 @@
+#include "udb/udb_database.h"
+
+#include <utility>
+
+#include "tk/tk_exception.h"
+#include "tk/tk_trace_log.h"
+#include "udb/udb_compare.h"
+
+udb_database::udb_database(std::u16string name, std::int32_t mode, bool case_sensitive)
+    : mode_(mode), name_(std::move(name)), case_sensitive_(case_sensitive) {
+    TK_WTRACE(1, u"udb_database::ctor(%s)", name_.c_str());
+}
+
+udb_database::~udb_database() {
+    TK_TRACE(1, "udb_database::dtor");
+}
+
+bool udb_database::is_table_exist(const std::u16string& table) {
+    TK_WTRACE(1, u"udb_database::is_table_exist(%s)", table.c_str());
+    for (const std::u16string& listed : tables_) {
+        TK_WTRACE(1, u"Compare with %s", listed.c_str());
+        if (udb_names_equal(listed, table, case_sensitive_)) {
+            TK_TRACE(1, "table exists");
+            return true;
+        }
+    }
+    TK_TRACE(1, "table not found");
+    return false;
+}
+
+bool udb_database::delete_tab(const std::u16string& table) {
+    TK_WTRACE(1, u"udb_database::delete_tab (%s)", table.c_str());
+    for (auto it = tables_.begin(); it != tables_.end(); ++it) {
+        if (udb_names_equal(*it, table, case_sensitive_)) {
+            tables_.erase(it);
+            return true;
+        }
+    }
+    throw tk_mail_assertion("udb_db", 44);
+}
+
+void udb_database::create_relationships(const udb_relationships&) {}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "udb/udb_names_map.h"
+#include "udb/udb_record.h"
+#include "udb/udb_recordset.h"
+#include "udb/udb_relationship.h"
+
+// Open flags the driver passes: a source table or query is opened for reading, an existing
+// destination table for appending.
+inline constexpr std::int32_t udb_open_read = 1;
+inline constexpr std::int32_t udb_open_append = 8;
+
+// A database as the conversion driver sees it: a list of tables, name maps and foreign
+// keys, and recordsets handed out to the caller.
+class udb_database {
+  public:
+    udb_database(std::u16string name, std::int32_t mode, bool case_sensitive);
+    udb_database(const udb_database&) = delete;
+    udb_database& operator=(const udb_database&) = delete;
+    virtual ~udb_database();
+
+    // A recordset that writes into the newly created table.
+    virtual std::unique_ptr<udb_recordset> create_table(const std::u16string& table,
+                                                        const udb_schema& schema,
+                                                        const udb_indexes& indexes) = 0;
+    // Removes the first matching name from the table list; an unknown name is an internal
+    // error.
+    virtual bool delete_tab(const std::u16string& table);
+    // A recordset reading the table, or nullptr when the side declines it.
+    virtual std::unique_ptr<udb_recordset> get_table(const std::u16string& table,
+                                                     std::int32_t flags) = 0;
+    virtual std::unique_ptr<udb_recordset> get_query(const std::u16string& name,
+                                                     const std::u16string& sql,
+                                                     std::int32_t flags) = 0;
+    virtual bool test_query(const std::u16string& sql) = 0;
+    virtual void create_relationships(const udb_relationships& relationships);
+    virtual bool is_table_exist(const std::u16string& table);
+
+    std::int32_t mode() const noexcept { return mode_; }
+    const std::u16string& name() const noexcept { return name_; }
+    bool case_sensitive() const noexcept { return case_sensitive_; }
+    const std::vector<std::u16string>& tables() const noexcept { return tables_; }
+    std::vector<std::u16string>& tables() noexcept { return tables_; }
+    const udb_names_map& names_map() const noexcept { return names_map_; }
+    udb_names_map& names_map() noexcept { return names_map_; }
+    const udb_relationships& relationships() const noexcept { return relationships_; }
+    udb_relationships& relationships() noexcept { return relationships_; }
+
+  protected:
+    std::int32_t mode_;
+    std::u16string name_;
+    bool case_sensitive_;
+    std::vector<std::u16string> tables_;
+    udb_names_map names_map_;
+    udb_relationships relationships_;
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "udb/udb_index.h"
+#include "udb/udb_record.h"
+#include "udb/udb_schema.h"
+
+// One table or query result, read or written row by row.
+//
+// The row get_item returns stays the recordset's and is valid until the next get_item; a
+// recordset may refill the same row object each time.
+class udb_recordset {
+  public:
+    udb_recordset(std::u16string name, bool owns_schema);
+    udb_recordset(std::u16string name, std::u16string query, bool owns_schema);
+    udb_recordset(const udb_recordset&) = delete;
+    udb_recordset& operator=(const udb_recordset&) = delete;
+    virtual ~udb_recordset();
+
+    virtual void append_record(const udb_record& record) = 0;
+    virtual udb_record* get_item();
+    virtual bool is_eof();
+    virtual bool is_query() const;
+    virtual void next();
+    virtual void move_prev();
+    virtual void reset();
+    // Sends whatever append_record still holds, so that its errors are reported while the
+    // caller can handle them; the driver calls it before it releases a written recordset.
+    virtual void flush();
+
+    const std::u16string& name() const noexcept { return name_; }
+    const std::u16string& query() const noexcept { return query_; }
+    std::int32_t record_count() const noexcept { return record_count_; }
+    const udb_schema& schema() const noexcept { return schema_; }
+    const udb_indexes& indexes() const noexcept { return indexes_; }
+
+  protected:
+    std::u16string name_;
+    std::u16string query_;
+    std::int32_t record_count_ = 0;
+    udb_schema schema_;
+    udb_indexes indexes_;
+};
