@@ -11,7 +11,7 @@ struct tk_error_entry {
 
 // Replaces the messages of known error codes by texts written for the user.
 class tk_error_converter {
-public:
+  public:
     tk_error_converter(size_t count, const tk_error_entry* table);
 
     // A code that occurs twice keeps its first text.
@@ -19,6 +19,6 @@ public:
     // Empty when the code is unknown.
     std::string convert(std::int32_t code) const;
 
-private:
+  private:
     std::map<std::int32_t, std::string> texts_;
 };

@@ -29,7 +29,9 @@ tk_exception::tk_exception(std::string message, std::int32_t level)
 tk_exception::tk_exception(std::string message, std::int32_t code, std::int32_t level)
     : message_(or_unknown(std::move(message))), code_(code), level_(level) {}
 
-const char* tk_exception::what() const noexcept { return message_.c_str(); }
+const char* tk_exception::what() const noexcept {
+    return message_.c_str();
+}
 
 tk_exception_ex::tk_exception_ex() : tk_exception(level_fatal) {
     const int error = errno;
@@ -60,4 +62,6 @@ tk_mail_assertion::tk_mail_assertion(const char* source, int line)
     TK_TRACE(2, "tk_mail_assertion::ctor(%s)", source != nullptr ? source : "");
 }
 
-tk_final_exception::tk_final_exception() { TK_TRACE(2, "tk_final_exception::ctor"); }
+tk_final_exception::tk_final_exception() {
+    TK_TRACE(2, "tk_final_exception::ctor");
+}

@@ -4,8 +4,8 @@
 
 #include <climits>
 
+#include "tk/tk_code_page.h"
 #include "tk/tk_exception.h"
-#include "tk/tk_utf.h"
 
 namespace {
 
@@ -20,6 +20,10 @@ std::string read_self_exe(int assertion_line) {
 
 }  // namespace
 
-std::string tk_executable_path() { return read_self_exe(113); }
+std::string tk_executable_path() {
+    return read_self_exe(113);
+}
 
-std::u16string tk_executable_wpath() { return tk_utf8_to_utf16(read_self_exe(126)); }
+std::u16string tk_executable_wpath() {
+    return tk_ansi_to_wide(read_self_exe(126));
+}

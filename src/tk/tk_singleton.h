@@ -7,7 +7,7 @@
 // instance are internal errors.
 template <class T>
 class tk_singleton {
-public:
+  public:
     static bool exists() noexcept { return instance_ != nullptr; }
 
     static T* instance() {
@@ -27,7 +27,7 @@ public:
     tk_singleton(const tk_singleton&) = delete;
     tk_singleton& operator=(const tk_singleton&) = delete;
 
-protected:
+  protected:
     tk_singleton() {
         if (instance_ != nullptr) {
             throw tk_mail_assertion("..\\TK/tk_singl", 35);
@@ -42,6 +42,6 @@ protected:
         instance_ = nullptr;
     }
 
-private:
+  private:
     static inline T* instance_ = nullptr;
 };

@@ -40,7 +40,9 @@ tk_trace_log::tk_trace_log(const std::string& file_name, bool enabled, std::int3
     update_gate();
 }
 
-tk_trace_log::~tk_trace_log() { gate_.store(INT_MAX, std::memory_order_relaxed); }
+tk_trace_log::~tk_trace_log() {
+    gate_.store(INT_MAX, std::memory_order_relaxed);
+}
 
 void tk_trace_log::set_file_name(const std::string& file_name) {
     file_name_ = file_name.empty() ? default_log_name() : file_name;
@@ -56,7 +58,9 @@ void tk_trace_log::set_threshold(std::int32_t threshold) {
     update_gate();
 }
 
-void tk_trace_log::set_time_stamps(bool time_stamps) { time_stamps_ = time_stamps; }
+void tk_trace_log::set_time_stamps(bool time_stamps) {
+    time_stamps_ = time_stamps;
+}
 
 void tk_trace_log::update_gate() noexcept {
     std::int32_t gate = INT_MAX;

@@ -14,7 +14,7 @@
 // Call it through TK_TRACE / TK_WTRACE: when no message can be written they cost one
 // relaxed load and a compare, and the arguments are not evaluated.
 class tk_trace_log : public tk_singleton<tk_trace_log> {
-public:
+  public:
     // An empty file name stands for the executable's path with the extension ".log".
     tk_trace_log(const std::string& file_name, bool enabled, std::int32_t threshold,
                  bool time_stamps);
@@ -42,7 +42,7 @@ public:
     // The format is UTF-16 and "%s" takes a const char16_t*; the message is written in UTF-8.
     static void wtrace(std::int32_t level, const char16_t* format, ...);
 
-private:
+  private:
     bool begin_message(std::int32_t level);
     void write_message(const char* bytes, size_t length) const;
     void update_gate() noexcept;
@@ -57,16 +57,16 @@ private:
     static inline std::atomic<std::int32_t> gate_{INT_MAX};
 };
 
-#define TK_TRACE(level, ...)                               \
-    do {                                                   \
-        if (tk_trace_log::passes(level)) {                 \
-            tk_trace_log::trace((level), __VA_ARGS__);     \
-        }                                                  \
+#define TK_TRACE(level, ...)                           \
+    do {                                               \
+        if (tk_trace_log::passes(level)) {             \
+            tk_trace_log::trace((level), __VA_ARGS__); \
+        }                                              \
     } while (0)
 
-#define TK_WTRACE(level, ...)                              \
-    do {                                                   \
-        if (tk_trace_log::passes(level)) {                 \
-            tk_trace_log::wtrace((level), __VA_ARGS__);    \
-        }                                                  \
+#define TK_WTRACE(level, ...)                           \
+    do {                                                \
+        if (tk_trace_log::passes(level)) {              \
+            tk_trace_log::wtrace((level), __VA_ARGS__); \
+        }                                               \
     } while (0)

@@ -186,16 +186,20 @@ std::u16string tk_vwformat(const char16_t* format, va_list args) {
                         break;
                     case length_modifier::hh: {
                         const int value = va_arg(args, int);
-                        is_signed ? append_number(out, spec.c_str(), static_cast<signed char>(value))
-                                  : append_number(out, spec.c_str(),
-                                                  static_cast<unsigned>(static_cast<unsigned char>(value)));
+                        is_signed
+                            ? append_number(out, spec.c_str(), static_cast<signed char>(value))
+                            : append_number(
+                                  out, spec.c_str(),
+                                  static_cast<unsigned>(static_cast<unsigned char>(value)));
                         break;
                     }
                     case length_modifier::h: {
                         const int value = va_arg(args, int);
-                        is_signed ? append_number(out, spec.c_str(), static_cast<int>(static_cast<short>(value)))
-                                  : append_number(out, spec.c_str(),
-                                                  static_cast<unsigned>(static_cast<unsigned short>(value)));
+                        is_signed ? append_number(out, spec.c_str(),
+                                                  static_cast<int>(static_cast<short>(value)))
+                                  : append_number(
+                                        out, spec.c_str(),
+                                        static_cast<unsigned>(static_cast<unsigned short>(value)));
                         break;
                     }
                     default:

@@ -1,0 +1,36 @@
+#include <clocale>
+#include <exception>
+#include <optional>
+
+#include "agent/agent_fatal_exit.h"
+#include "agent/agent_options.h"
+#include "agent/agent_run.h"
+#include "agent/agent_usage.h"
+#include "common/common_console_error_handler.h"
+#include "common/common_mervane_convertor.h"
+#include "tk/tk_trace_log.h"
+
+// MRVAGENT: converts one MS Access database into a DB2 schema, unattended. Exit code 0 when
+// the run completed (errors on single tables or rows are printed), -1 otherwise.
+int main(int argc, char** argv) {
+    // Arguments, file names and messages are in the locale's character set.
+    std::setlocale(LC_ALL, "");
+
+    // Off until --logfile= names a file; only milestones and errors are written.
+    tk_trace_log trace_log("", false, 3, false);
+    console_error_handler errors(std::size(agent_error_texts), agent_error_texts);
+    std::optional<mervane_convertor> converter(std::in_place);
+
+    try {
+        if (argc < 2 || !parse_cmd_line(argc, argv)) {
+            fatal_exit(agent_usage_text(agent_major_version, agent_minor_version));
+        }
+        agent_run(*converter);
+        converter.reset();
+    } catch (const tk_exception& e) {
+        errors.handle(e, false);
+    } catch (const std::exception& e) {
+        fatal_exit(e.what());
+    }
+    return 0;
+}

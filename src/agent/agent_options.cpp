@@ -1,0 +1,183 @@
+#include "agent/agent_options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include "agent/agent_fatal_exit.h"
+#include "agent/agent_tab_file.h"
+#include "agent/agent_usage.h"
+#include "common/common_error_handler.h"
+#include "common/common_mervane_convertor.h"
+#include "tk/tk_code_page.h"
+#include "tk/tk_trace_log.h"
+
+const tk_cmdli_option agent_options[19] = {
+    {"--accp=", option_accp},          {"--dest=", option_dest},
+    {"--help", option_help},           {"--logfile=", option_logfile},
+    {"--mode=", option_mode},          {"--uppercase", option_uppercase},
+    {"--profile=", option_profile},    {"--pswd=", option_pswd},
+    {"--schema=", option_schema},      {"--silent", option_silent},
+    {"--skip_idx", option_skip_idx},   {"--src=", option_src},
+    {"--tab_def", option_tab_def},     {"--tab_file=", option_tab_file},
+    {"--user=", option_user},          {"--sysdb=", option_sysdb},
+    {"--uglu=", option_uglu},          {"--uglp=", option_uglp},
+    {"", tk_cmdli::unrecognised_code},
+};
+
+namespace {
+
+// Options that only count when no profile was loaded: the last occurrence wins.
+struct collected_options {
+    std::u16string db_password;
+    std::u16string dest;
+    std::u16string password;
+    std::u16string schema;
+    std::u16string user;
+    std::u16string ugl_file;
+    std::u16string ugl_user;
+    std::u16string ugl_password;
+
+    std::u16string* field(int code) {
+        switch (code) {
+            case option_accp:
+                return &db_password;
+            case option_pswd:
+                return &password;
+            case option_schema:
+                return &schema;
+            case option_user:
+                return &user;
+            case option_sysdb:
+                return &ugl_file;
+            case option_uglu:
+                return &ugl_user;
+            case option_uglp:
+                return &ugl_password;
+            default:
+                return nullptr;
+        }
+    }
+};
+
+// Only the plain decimal forms 0 to 3 are modes: "03", "+1", " 1", "" and "4" are not.
+bool parse_mode(const char* text, std::int32_t& mode) {
+    errno = 0;
+    char* end = nullptr;
+    const long number = std::strtol(text, &end, 10);
+    TK_TRACE(2, "\tgot mode %d", static_cast<int>(number));
+    if (errno != 0 || std::to_string(number) != text || number < 0 || number > 3) {
+        return false;
+    }
+    mode = static_cast<std::int32_t>(number);
+    return true;
+}
+
+}  // namespace
+
+bool parse_cmd_line(int argc, char** argv) {
+    TK_TRACE(1, "parse_cmd_line");
+    for (int i = 0; i < argc; ++i) {
+        TK_TRACE(1, "parameter #%d: %s", i, argv[i]);
+    }
+    mervane_convertor& converter = mervane_convertor::ref();
+    collected_options collected;
+    bool profile_loaded = false;
+
+    tk_cmdli reader(argc - 1, argv + 1, agent_options);
+    for (; reader.has_more(); reader.next()) {
+        const char* value = reader.value();
+        switch (const int code = reader.code()) {
+            case option_accp:
+            case option_pswd:
+            case option_schema:
+            case option_sysdb:
+            case option_uglu:
+            case option_uglp:
+            case option_user:
+                *collected.field(code) = tk_ansi_to_wide(value);
+                break;
+            case option_dest:
+                collected.dest = tk_ansi_to_wide(value);
+                TK_WTRACE(1, u"parse_cmd_line - got dest %s", collected.dest.c_str());
+                converter.set_destination(collected.dest);
+                break;
+            case option_help:
+                fatal_exit(agent_usage_text(agent_major_version, agent_minor_version));
+            case option_logfile:
+                TK_TRACE(1, "parse_cmd_line - got logfile %s", value);
+                converter.set_logfile(value);
+                break;
+            case option_mode: {
+                std::int32_t mode = 0;
+                if (!parse_mode(value, mode)) {
+                    fatal_exit("Invalid merge/overwrite mode");
+                }
+                converter.set_mode(mode);
+                break;
+            }
+            case option_silent:
+                TK_TRACE(1, "parse_cmd_line - silent mode is ON");
+                converter.set_silent(true);
+                if (error_handler::exists()) {
+                    error_handler::ref().set_silent(true);
+                }
+                break;
+            case option_skip_idx:
+                TK_TRACE(2, "\tskip converting indexes");
+                converter.set_skip_indexes(true);
+                break;
+            case option_src: {
+                std::u16string source = tk_ansi_to_wide(value);
+                TK_WTRACE(1, u"parse_cmd_line - got src %s", source.c_str());
+                converter.set_source(std::move(source));
+                break;
+            }
+            case option_tab_def:
+                TK_TRACE(2, "\tconvert table definitions only");
+                converter.set_definitions_only(true);
+                break;
+            case option_tab_file:
+                TK_TRACE(2, "\tparse_cmd_line - got tab_file %s", value);
+                process_tab_file(value);
+                break;
+            case option_uppercase:
+                TK_TRACE(2, "\tmake table names uppercase");
+                converter.set_uppercase(true);
+                break;
+            case option_profile: {
+                const std::u16string path = tk_ansi_to_wide(value);
+                TK_WTRACE(1, u"parse_cmd_line - got profile %s", path.c_str());
+                profile_loaded = converter.load_profile_file(path);
+                break;
+            }
+            default:
+                // Unrecognised: the reader keeps it, and the usage is shown below.
+                break;
+        }
+    }
+    if (reader.unrecognised_count() != 0) {
+        return false;
+    }
+    if (converter.destination().empty()) {
+        fatal_exit("You should enter DB2 database name");
+    }
+    if (converter.source().empty()) {
+        fatal_exit("You should enter MS Access database name");
+    }
+    if (!profile_loaded) {
+        if (collected.schema.empty()) {
+            fatal_exit("You should enter DB2 schema name");
+        }
+        converter.acc().set_db_password(collected.db_password);
+        // A name from --dest= is the collected one; without it, the name a profile gave
+        // earlier stays (an empty name would undo the check above).
+        converter.db2().set_connection(
+            collected.dest.empty() ? converter.destination() : collected.dest, collected.user,
+            collected.password);
+        converter.db2().set_schema(collected.schema);
+        converter.acc().store_ugl_settings(collected.ugl_file, collected.ugl_user,
+                                           collected.ugl_password);
+    }
+    return true;
+}

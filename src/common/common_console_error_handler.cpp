@@ -1,0 +1,41 @@
+#include "common/common_console_error_handler.h"
+
+#include <cstdlib>
+
+#include "tk/tk_trace_log.h"
+
+const tk_error_entry agent_error_texts[2] = {
+    {-1032,
+     "Cannot connect to DB2 server. Check to verify that DB2 server is launched and allows "
+     "connection."},
+    {-30082, "Incorrect username or password"},
+};
+
+console_error_handler::console_error_handler(size_t count, const tk_error_entry* table,
+                                             std::FILE* out)
+    : error_handler(count, table), out_(out) {}
+
+void console_error_handler::on_internal_error(const tk_exception& e) {
+    // Shown even when silent: the location code is what support needs.
+    std::fprintf(out_, "Internal error: %s\n", e.what());
+    std::fflush(out_);
+    std::exit(-1);
+}
+
+void console_error_handler::report(const std::string& text) {
+    if (!silent()) {
+        std::fprintf(out_, "Error:\n%s\n", text.c_str());
+        std::fflush(out_);
+    }
+}
+
+void console_error_handler::on_fatal_error(const std::string& text, bool /*top_level*/) {
+    report(text);
+    TK_TRACE(1, "Got 1-level error");
+    std::exit(-1);
+}
+
+void console_error_handler::on_error(const std::string& text, bool /*top_level*/) {
+    report(text);
+    TK_TRACE(1, "Got 0-level error");
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdio>
+
+#include "common/common_error_handler.h"
+
+// The console agent's flavour of the error policy: reports go to the standard output
+// ("Error:" and the text), nothing is shown when silent except an internal error, and a
+// fatal or internal error ends the process with exit code -1.
+class console_error_handler : public error_handler {
+  public:
+    // `out` receives the reports (the standard output in the agent).
+    console_error_handler(size_t count, const tk_error_entry* table, std::FILE* out = stdout);
+
+  protected:
+    [[noreturn]] void on_internal_error(const tk_exception& e) override;
+    [[noreturn]] void on_fatal_error(const std::string& text, bool top_level) override;
+    void on_error(const std::string& text, bool top_level) override;
+
+  private:
+    void report(const std::string& text);
+
+    std::FILE* out_;
+};
+
+// The agent's user texts for DB2's native error codes.
+extern const tk_error_entry agent_error_texts[2];

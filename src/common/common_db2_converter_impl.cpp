@@ -1,0 +1,52 @@
+#include "common/common_db2_converter_impl.h"
+
+#include "tk/tk_string.h"
+#include "tk/tk_trace_log.h"
+
+namespace {
+
+constexpr std::u16string_view db2_section = u"DB2 settings";
+
+void load_if_present(const tk_profile& profile, std::u16string_view key, std::u16string& field) {
+    std::u16string value = profile.get_value(db2_section, key);
+    if (!value.empty()) {
+        field = std::move(value);
+    }
+}
+
+void store_if_present(tk_profile& profile, std::u16string_view key, const std::u16string& value) {
+    if (!value.empty()) {
+        profile.set_value(db2_section, key, value);
+    }
+}
+
+}  // namespace
+
+db2_converter_impl::db2_converter_impl(tk_converter& settings) : settings_(settings) {
+    TK_TRACE(2, "db2_converter_impl::ctor");
+}
+
+void db2_converter_impl::set_connection(std::u16string db_name, std::u16string user,
+                                        std::u16string password) {
+    user_ = std::move(user);
+    password_ = std::move(password);
+    set_db_name(std::move(db_name));
+}
+
+void db2_converter_impl::set_schema(std::u16string_view schema) {
+    schema_ = tk_wstring::to_upper(schema);
+}
+
+bool db2_converter_impl::load_profile(const tk_profile& profile) {
+    load_if_present(profile, u"user", user_);
+    load_if_present(profile, u"password", password_);
+    load_if_present(profile, u"schema", schema_);
+    return true;
+}
+
+bool db2_converter_impl::store_profile(tk_profile& profile) const {
+    store_if_present(profile, u"user", user_);
+    store_if_present(profile, u"password", password_);
+    store_if_present(profile, u"schema", schema_);
+    return true;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+
+#include "tk/tk_converter.h"
+#include "tk/tk_profile.h"
+
+// The DB2 side of the settings: schema, user and password. The database name is the
+// settings object's destination. The connection itself (the DB2 engine and
+// connect_db2_server) arrives with the DB2 side.
+class db2_converter_impl {
+  public:
+    explicit db2_converter_impl(tk_converter& settings);
+    virtual ~db2_converter_impl() = default;
+
+    db2_converter_impl(const db2_converter_impl&) = delete;
+    db2_converter_impl& operator=(const db2_converter_impl&) = delete;
+
+    virtual const std::u16string& get_db_name() const { return settings_.destination(); }
+    virtual void set_db_name(std::u16string name) { settings_.set_destination(std::move(name)); }
+
+    void set_connection(std::u16string db_name, std::u16string user, std::u16string password);
+    // Stored uppercased (only a to z change), as DB2 folds an ordinary identifier.
+    void set_schema(std::u16string_view schema);
+
+    bool connected() const noexcept { return connected_; }
+    const std::u16string& schema() const noexcept { return schema_; }
+    const std::u16string& user() const noexcept { return user_; }
+    const std::u16string& password() const noexcept { return password_; }
+
+    // The "DB2 settings" section: loading takes only non-empty values (the schema as
+    // written); storing writes only non-empty values.
+    bool load_profile(const tk_profile& profile);
+    bool store_profile(tk_profile& profile) const;
+
+  private:
+    tk_converter& settings_;
+    bool connected_ = false;
+    std::u16string schema_;
+    std::u16string user_;
+    std::u16string password_;
+};

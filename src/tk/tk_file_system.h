@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// True when `name` is an existing file that this process can open for reading (mode 0) or
+// for reading and writing (mode 1). Folders are not files.
+bool tk_is_file_exist(const std::string& name, int mode);
+bool tk_is_file_exist(std::u16string_view name, int mode);
+
+// True when the process could make `folder` its current directory. The current directory
+// is not changed, so the test is safe beside other threads.
+bool tk_is_path_exist(const std::string& folder);
+
+// Makes a folder current for the life of the keeper (an empty name means the executable's
+// folder) and goes back to the previous current directory when it ends.
+class tk_current_dir_keeper {
+  public:
+    explicit tk_current_dir_keeper(const std::string& folder);
+    ~tk_current_dir_keeper();
+
+    tk_current_dir_keeper(const tk_current_dir_keeper&) = delete;
+    tk_current_dir_keeper& operator=(const tk_current_dir_keeper&) = delete;
+
+    bool changed() const noexcept { return changed_; }
+
+  private:
+    bool changed_ = false;
+    std::string previous_;
+};
