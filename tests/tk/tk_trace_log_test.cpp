@@ -18,7 +18,7 @@ std::string read_file(const std::string& path) {
 }
 
 class trace_log_test : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         path_ = (std::filesystem::temp_directory_path() /
                  ("mrv_trace_" + std::to_string(getpid()) + ".log"))
@@ -36,7 +36,9 @@ TEST_F(trace_log_test, first_message_under_threshold_still_truncates) {
     EXPECT_EQ(read_file(path_), "");
     TK_TRACE(3, "written %d", 7);
     TK_WTRACE(3, u"wide %s and %d", u"Gr\u00f6\u00dfe \u20ac", 5);
-    EXPECT_EQ(read_file(path_), "written 7\nwide Gr\xc3\xb6\xc3\x9f" "e \xe2\x82\xac and 5\n");
+    EXPECT_EQ(read_file(path_),
+              "written 7\nwide Gr\xc3\xb6\xc3\x9f"
+              "e \xe2\x82\xac and 5\n");
 }
 
 TEST_F(trace_log_test, disabled_log_leaves_the_file_alone) {
@@ -91,8 +93,8 @@ TEST(trace_log_singleton, lookup_without_instance_is_an_internal_error) {
         FAIL();
     } catch (const tk_mail_assertion& e) {
         EXPECT_EQ(e.level(), 2);
-        EXPECT_EQ(e.message(),
-                  "Internal error: \ncode=" + tk_mail_assertion::location_code("..\\TK/tk_singl", 59));
+        EXPECT_EQ(e.message(), "Internal error: \ncode=" +
+                                   tk_mail_assertion::location_code("..\\TK/tk_singl", 59));
     }
 }
 
