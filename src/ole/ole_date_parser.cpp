@@ -16,26 +16,39 @@
 
 namespace {
 
+// 1930-01-01 00:00 UTC: two-digit years read as 1930 to 2029, as the platform's parser does.
+constexpr UDate kTwoDigitYearStart = -1262304000000.0;
+
 class us_date_formats {
   public:
     us_date_formats() {
         const icu::Locale us("en_US");
         const icu::DateFormat::EStyle styles[] = {icu::DateFormat::kShort, icu::DateFormat::kMedium,
                                                   icu::DateFormat::kLong, icu::DateFormat::kFull};
+        std::vector<icu::UnicodeString> date_patterns;
         for (const auto style : styles) {
             add(icu::DateFormat::createDateTimeInstance(style, style, us));
+            std::unique_ptr<icu::DateFormat> date(icu::DateFormat::createDateInstance(style, us));
+            if (auto* simple = dynamic_cast<icu::SimpleDateFormat*>(date.get())) {
+                icu::UnicodeString pattern;
+                date_patterns.push_back(simple->toPattern(pattern));
+            }
+            add(date.release());
         }
-        for (const auto style : styles) {
-            add(icu::DateFormat::createDateInstance(style, us));
-        }
-        // The numeric forms with a 24-hour time: the AM/PM marker has been cut off before
-        // the text gets here, so "2/3/2001 10:20:30 PM" arrives as "2/3/2001 10:20:30".
-        for (const char16_t* pattern : {u"M/d/y H:mm:ss", u"M/d/y H:mm"}) {
-            UErrorCode status = U_ZERO_ERROR;
-            auto format =
-                std::make_unique<icu::SimpleDateFormat>(icu::UnicodeString(pattern), us, status);
-            if (U_SUCCESS(status)) {
-                add(format.release());
+        date_patterns.emplace_back(u"d MMM y");
+        date_patterns.emplace_back(u"d MMMM y");
+        // The AM/PM marker is cut off before a text gets here ("2/3/2001 10:20:30 PM"
+        // arrives as "2/3/2001 10:20:30"), so the times are read on the 24-hour clock.
+        const char16_t* const times[] = {u"H:mm:ss", u"H:mm"};
+        const char16_t* const separators[] = {u" ", u", ", u" 'at' "};
+        for (const auto& date : date_patterns) {
+            if (date.startsWith(u"d MMM")) {
+                add_pattern(date, us);
+            }
+            for (const char16_t* separator : separators) {
+                for (const char16_t* time : times) {
+                    add_pattern(date + separator + time, us);
+                }
             }
         }
     }
@@ -52,8 +65,8 @@ class us_date_formats {
             if (position.getErrorIndex() >= 0 || position.getIndex() != text.length()) {
                 continue;
             }
-            const int32_t year = calendar->get(UCAL_YEAR, status);
             const int32_t era = calendar->get(UCAL_ERA, status);
+            const int32_t year = calendar->get(UCAL_YEAR, status);
             const int32_t month = calendar->get(UCAL_MONTH, status) + 1;
             const int32_t day = calendar->get(UCAL_DATE, status);
             const int32_t hour = calendar->get(UCAL_HOUR_OF_DAY, status);
@@ -78,6 +91,14 @@ class us_date_formats {
     }
 
   private:
+    void add_pattern(const icu::UnicodeString& pattern, const icu::Locale& locale) {
+        UErrorCode status = U_ZERO_ERROR;
+        auto format = std::make_unique<icu::SimpleDateFormat>(pattern, locale, status);
+        if (U_SUCCESS(status)) {
+            add(format.release());
+        }
+    }
+
     void add(icu::DateFormat* format) {
         if (format == nullptr) {
             return;
@@ -85,8 +106,12 @@ class us_date_formats {
         format->setLenient(true);
         // Lenient as to the text, strict as to the fields: 13/45/2001 is not a date.
         format->setCalendarLenient(false);
-        // Dates carry no zone: read the wall-clock fields as written.
+        // Dates carry no zone: the wall-clock fields are read as written.
         format->adoptTimeZone(icu::TimeZone::createTimeZone("Etc/UTC"));
+        if (auto* simple = dynamic_cast<icu::SimpleDateFormat*>(format)) {
+            UErrorCode status = U_ZERO_ERROR;
+            simple->set2DigitYearStart(kTwoDigitYearStart, status);
+        }
         formats_.emplace_back(format);
     }
 

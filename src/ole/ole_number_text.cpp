@@ -209,32 +209,33 @@ bool scale_up(u128 magnitude, int exponent, u128 limit, u128& out) {
 }
 
 std::size_t write_scaled(u128 magnitude, int scale, bool negative, char* out) {
+    if (magnitude == 0) {
+        out[0] = '0';
+        return 1;
+    }
     char digits[48];
     int count = 0;
-    do {
+    while (magnitude != 0) {
         digits[count++] = static_cast<char>('0' + static_cast<int>(magnitude % 10));
         magnitude /= 10;
-    } while (magnitude != 0);
-    // digits[] holds the number backwards; drop the fraction's trailing zeros.
+    }
+    // digits[] holds the number backwards, so the fraction's trailing zeros come first.
     int skip = 0;
-    while (skip < scale && skip < count && digits[skip] == '0') {
+    while (skip < scale && digits[skip] == '0') {
         ++skip;
     }
-    int fraction_digits = scale - skip;
     std::size_t length = 0;
-    const bool zero = count == 1 && digits[0] == '0';
-    if (negative && !zero) {
+    if (negative) {
         out[length++] = '-';
     }
-    const int integer_digits = count - scale;
-    if (integer_digits <= 0) {
+    if (count <= scale) {
         out[length++] = '0';
     } else {
         for (int k = count - 1; k >= scale; --k) {
             out[length++] = digits[k];
         }
     }
-    if (fraction_digits > 0) {
+    if (skip < scale) {
         out[length++] = '.';
         for (int k = scale - 1; k >= skip; --k) {
             out[length++] = k < count ? digits[k] : '0';

@@ -332,8 +332,19 @@ ole_variant& ole_variant::operator=(ole_variant&& other) noexcept {
     calendar_ = other.calendar_;
     vt_ = other.vt_;
     scalar_ = other.scalar_;
-    string_.swap(other.string_);
-    array_.swap(other.array_);
+    // Take the other's buffer only when it holds the value; otherwise keep ours (and its
+    // capacity) for the next string or array this value receives.
+    if (other.vt_ == VT_BSTR) {
+        string_.swap(other.string_);
+    } else {
+        string_.clear();
+    }
+    if (other.vt_ == VT_UI1_ARRAY || other.vt_ == VT_SAFEARRAY) {
+        array_.swap(other.array_);
+        vt_ = VT_UI1_ARRAY;
+    } else {
+        array_.clear();
+    }
     other.reset_for(VT_EMPTY);
     return *this;
 }
