@@ -42,6 +42,12 @@ jet_error jet_error::corrupt(std::string_view path) {
                        "file may be corrupt."));
 }
 
+jet_error jet_error::table_damaged(std::string_view table, std::string_view detail) {
+    std::string text = quoted("The table '", table, "' is damaged: ");
+    text.append(detail).append(".");
+    return make(jet_error_number::cannot_open_corrupt, std::move(text));
+}
+
 jet_error jet_error::access_denied(std::string_view path) {
     return make(jet_error_number::file_locked_or_denied,
                 quoted("The Microsoft Jet database engine cannot open the file '", path,

@@ -36,6 +36,9 @@ struct jet_error {
     static jet_error bad_account();
     static jet_error bad_password();
     static jet_error corrupt(std::string_view path);
+    // A table whose definition or rows cannot be read whole (same number as a damaged
+    // database, with the table and what is wrong with it).
+    static jet_error table_damaged(std::string_view table, std::string_view detail);
     static jet_error access_denied(std::string_view path);
     static jet_error syntax_missing_operator(std::string_view expression);
     static jet_error input_not_found(std::string_view name);

@@ -1,0 +1,214 @@
+#include "dao/jet_value_decoder.h"
+
+#include <cstring>
+
+#include "dao/jet_field.h"
+#include "dao/jet_text.h"
+
+namespace {
+
+template <class T>
+T load(const std::uint8_t* bytes) {
+    T value;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+}
+
+std::uint32_t load_u32(const std::uint8_t* p) {
+    return load<std::uint32_t>(p);
+}
+
+constexpr std::size_t decimal_size = 17;
+constexpr std::size_t guid_size = 16;
+constexpr std::uint8_t empty_bytes[1] = {0};
+
+// Days since 1970-01-01 to a civil date (proleptic Gregorian).
+void civil_from_days(std::int64_t days, std::int64_t& year, unsigned& month, unsigned& day) {
+    days += 719468;
+    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const auto doe = static_cast<unsigned>(days - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    day = doy - (153 * mp + 2) / 5 + 1;
+    month = mp < 10 ? mp + 3 : mp - 9;
+    year = static_cast<std::int64_t>(yoe) + era * 400 + (month <= 2 ? 1 : 0);
+}
+
+bool parse_digits(const std::uint8_t*& p, const std::uint8_t* end, std::uint64_t& value) {
+    const std::uint8_t* start = p;
+    value = 0;
+    while (p < end && *p >= '0' && *p <= '9') {
+        if (value > (UINT64_MAX - 9) / 10) {
+            return false;
+        }
+        value = value * 10 + static_cast<std::uint64_t>(*p - '0');
+        ++p;
+    }
+    return p != start;
+}
+
+}  // namespace
+
+bool jet_decode_extended_date(const std::uint8_t* bytes, std::size_t size, SYSTEMTIME& out) {
+    const std::uint8_t* p = bytes;
+    const std::uint8_t* end = bytes + size;
+    std::uint64_t days = 0;
+    std::uint64_t ticks = 0;
+    if (!parse_digits(p, end, days) || p == end || *p != ':') {
+        return false;
+    }
+    ++p;
+    if (!parse_digits(p, end, ticks)) {
+        return false;
+    }
+    constexpr std::uint64_t ticks_per_day = 864000000000ULL;
+    if (ticks >= ticks_per_day || days > 3652058) {
+        return false;
+    }
+    constexpr std::int64_t days_0001_to_1970 = 719162;
+    std::int64_t year = 0;
+    unsigned month = 0;
+    unsigned day = 0;
+    civil_from_days(static_cast<std::int64_t>(days) - days_0001_to_1970, year, month, day);
+    const std::uint64_t milliseconds = ticks / 10000;
+    out = SYSTEMTIME{};
+    out.wYear = static_cast<std::uint16_t>(year);
+    out.wMonth = static_cast<std::uint16_t>(month);
+    out.wDay = static_cast<std::uint16_t>(day);
+    out.wHour = static_cast<std::uint16_t>(milliseconds / 3600000);
+    out.wMinute = static_cast<std::uint16_t>(milliseconds / 60000 % 60);
+    out.wSecond = static_cast<std::uint16_t>(milliseconds / 1000 % 60);
+    out.wMilliseconds = static_cast<std::uint16_t>(milliseconds % 1000);
+    return true;
+}
+
+jet_value_decoder::jet_value_decoder(const jet_libmdb_handle& handle, bool jet3,
+                                     const jet_code_page& code_page)
+    : long_values_(handle), code_page_(code_page), jet3_(jet3) {}
+
+bool jet_value_decoder::decode_long(const jet_field& field, const std::uint8_t* bytes,
+                                    std::size_t size, ole_variant& out) {
+    if (!long_values_.read(bytes, size, long_bytes_)) {
+        out.set_null();
+        return false;
+    }
+    if (field.column().type == jet_column_type::memo) {
+        jet_decode_text(long_bytes_.data(), long_bytes_.size(), jet3_, code_page_, text_);
+        out.attach_wstring(std::u16string_view(text_));
+    } else {
+        out.attach_binary(long_bytes_.size(),
+                          long_bytes_.empty() ? empty_bytes : long_bytes_.data());
+    }
+    return true;
+}
+
+bool jet_value_decoder::decode(const jet_field& field, const std::uint8_t* bytes, std::size_t size,
+                               bool is_null, ole_variant& out) {
+    const std::uint8_t type = field.column().type;
+    if (type == jet_column_type::boolean) {
+        out = ole_variant(!is_null);
+        return true;
+    }
+    if (is_null) {
+        out.set_null();
+        return true;
+    }
+    // A fixed-size value shorter than its type is damage, not a value.
+    auto needs = [&](std::size_t bytes_needed) {
+        if (size >= bytes_needed) {
+            return true;
+        }
+        out.set_null();
+        return false;
+    };
+    switch (type) {
+        case jet_column_type::byte:
+            if (!needs(1))
+                return false;
+            out = ole_variant(static_cast<unsigned char>(bytes[0]));
+            return true;
+        case jet_column_type::integer:
+            if (!needs(2))
+                return false;
+            out = ole_variant(load<std::int16_t>(bytes));
+            return true;
+        case jet_column_type::long_integer:
+            if (!needs(4))
+                return false;
+            out = ole_variant(static_cast<int>(load<std::int32_t>(bytes)));
+            return true;
+        case jet_column_type::currency:
+            if (!needs(8))
+                return false;
+            out = ole_variant(CY{load<std::int64_t>(bytes)});
+            return true;
+        case jet_column_type::single:
+            if (!needs(4))
+                return false;
+            out = ole_variant(load<float>(bytes));
+            return true;
+        case jet_column_type::double_float:
+            if (!needs(8))
+                return false;
+            out = ole_variant(load<double>(bytes));
+            return true;
+        case jet_column_type::date_time:
+            if (!needs(8))
+                return false;
+            out = ole_variant::from_date_number(load<double>(bytes));
+            return true;
+        case jet_column_type::big_int:
+            if (!needs(8))
+                return false;
+            out = ole_variant(static_cast<long long>(load<std::int64_t>(bytes)));
+            return true;
+        case jet_column_type::numeric: {
+            if (!needs(decimal_size))
+                return false;
+            DECIMAL value{};
+            value.sign = bytes[0] != 0 ? DECIMAL_NEG : 0;
+            value.scale = field.scale();
+            // Four little-endian words, the most significant first; 28 digits leave the
+            // top word zero.
+            if (load_u32(bytes + 1) != 0 || value.scale > DECIMAL_MAX_SCALE) {
+                out.set_null();
+                return false;
+            }
+            value.Hi32 = load_u32(bytes + 5);
+            value.Lo64 =
+                (static_cast<std::uint64_t>(load_u32(bytes + 9)) << 32) | load_u32(bytes + 13);
+            out = ole_variant(value);
+            return true;
+        }
+        case jet_column_type::guid:
+            if (!needs(guid_size))
+                return false;
+            out.attach_binary(guid_size, bytes);
+            return true;
+        case jet_column_type::binary:
+            out.attach_binary(size, size == 0 ? empty_bytes : bytes);
+            return true;
+        case jet_column_type::text:
+            jet_decode_text(bytes, size, jet3_, code_page_, text_);
+            out.attach_wstring(std::u16string_view(text_));
+            return true;
+        case jet_column_type::memo:
+        case jet_column_type::ole:
+            return decode_long(field, bytes, size, out);
+        case jet_column_type::date_time_extended: {
+            SYSTEMTIME calendar{};
+            if (!jet_decode_extended_date(bytes, size, calendar)) {
+                out.set_null();
+                return false;
+            }
+            out = ole_variant(calendar);
+            return true;
+        }
+        default:
+            // Complex columns hold only a key into hidden tables; they are described but
+            // their values are not read.
+            out.set_null();
+            return true;
+    }
+}
