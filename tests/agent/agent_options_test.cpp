@@ -1,0 +1,162 @@
+// The option reader in-process: which setting wins, and what the table-list file yields.
+#include "agent/agent_options.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+#include <vector>
+
+#include "agent_process.h"
+#include "common/common_console_error_handler.h"
+#include "common/common_mervane_convertor.h"
+
+namespace {
+
+class agent_options_test : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        previous_locale_ = std::setlocale(LC_ALL, nullptr);
+        std::setlocale(LC_ALL, "C.UTF-8");
+    }
+    void TearDown() override { std::setlocale(LC_ALL, previous_locale_.c_str()); }
+
+    bool parse(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), "MRVAGENT");
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        return parse_cmd_line(static_cast<int>(arguments.size()), argv.data());
+    }
+
+    std::string previous_locale_;
+    console_error_handler errors{std::size(agent_error_texts), agent_error_texts};
+    mervane_convertor converter;
+    temp_folder folder;
+};
+
+const std::string full_profile =
+    "[Generic settings]\r\nsrc=/data/profile.mdb\r\ndest=PROFDB\r\nmode=2\r\n"
+    "[DB2 settings]\r\nuser=profuser\r\npassword=profpass\r\nschema=ProfSchema\r\n";
+
+TEST_F(agent_options_test, without_a_profile_the_collected_options_are_applied) {
+    ASSERT_TRUE(parse({"--user=db2inst1", "--pswd=first", "--pswd=second", "--schema=sales",
+                       "--accp=dbpass", "--sysdb= /wg/system.mdw ", "--uglu= admin ", "--uglp=ugl",
+                       "--dest=SAMPLE", "--src=/data/north.mdb", "--mode=1", "--uppercase",
+                       "--skip_idx", "--tab_def"}));
+    EXPECT_EQ(converter.destination(), u"SAMPLE");
+    EXPECT_EQ(converter.source(), u"/data/north.mdb");
+    EXPECT_EQ(converter.db2().user(), u"db2inst1");
+    EXPECT_EQ(converter.db2().password(), u"second");
+    EXPECT_EQ(converter.db2().schema(), u"SALES");
+    EXPECT_EQ(converter.acc().db_password(), u"dbpass");
+    EXPECT_EQ(converter.acc().ugl_file(), u"/wg/system.mdw");
+    EXPECT_EQ(converter.acc().ugl_user(), u"admin");
+    EXPECT_EQ(converter.acc().ugl_password(), u"ugl");
+    EXPECT_EQ(converter.mode(), 1);
+    EXPECT_TRUE(converter.uppercase());
+    EXPECT_TRUE(converter.skip_indexes());
+    EXPECT_TRUE(converter.definitions_only());
+    EXPECT_FALSE(converter.silent());
+}
+
+TEST_F(agent_options_test, a_loaded_profile_wins_over_the_collected_options) {
+    const std::string profile = folder.write("p.mrv", full_profile);
+    ASSERT_TRUE(parse({"--user=u", "--pswd=p", "--schema=s", "--accp=a", "--sysdb=/wg/s.mdw",
+                       "--uglu=x", "--uglp=y", "--profile=" + profile}));
+    EXPECT_EQ(converter.db2().user(), u"profuser");
+    EXPECT_EQ(converter.db2().password(), u"profpass");
+    EXPECT_EQ(converter.db2().schema(), u"ProfSchema");
+    EXPECT_EQ(converter.acc().db_password(), u"");
+    EXPECT_EQ(converter.acc().ugl_file(), u"");
+    EXPECT_EQ(converter.acc().ugl_user(), u"");
+    EXPECT_EQ(converter.mode(), 2);
+}
+
+TEST_F(agent_options_test, options_applied_at_once_follow_their_order_around_the_profile) {
+    const std::string profile = folder.write("p.mrv", full_profile);
+    ASSERT_TRUE(
+        parse({"--src=/data/before.mdb", "--dest=BEFORE", "--mode=3", "--profile=" + profile}));
+    EXPECT_EQ(converter.source(), u"/data/profile.mdb");
+    EXPECT_EQ(converter.destination(), u"PROFDB");
+    EXPECT_EQ(converter.mode(), 2);
+
+    converter.set_mode(0);
+    ASSERT_TRUE(
+        parse({"--profile=" + profile, "--src=/data/after.mdb", "--dest=AFTER", "--mode=3"}));
+    EXPECT_EQ(converter.source(), u"/data/after.mdb");
+    EXPECT_EQ(converter.destination(), u"AFTER");
+    EXPECT_EQ(converter.mode(), 3);
+}
+
+TEST_F(agent_options_test, a_profile_without_a_source_keeps_the_source_option) {
+    const std::string profile = folder.write("p.mrv", "[Generic settings]\ndest=PROFDB\n");
+    ASSERT_TRUE(parse({"--src=/data/mine.mdb", "--profile=" + profile}));
+    EXPECT_EQ(converter.source(), u"/data/mine.mdb");
+}
+
+TEST_F(agent_options_test, the_last_profile_decides_whether_options_are_collected) {
+    const std::string profile = folder.write("p.mrv", full_profile);
+    ASSERT_TRUE(parse({"--profile=" + profile, "--profile=" + folder.path("missing.mrv"),
+                       "--schema=mine", "--user=me"}));
+    EXPECT_EQ(converter.db2().schema(), u"MINE");
+    EXPECT_EQ(converter.db2().user(), u"me");
+    EXPECT_EQ(converter.destination(), u"PROFDB") << "no --dest= keeps the profile's name";
+}
+
+TEST_F(agent_options_test, silent_quiets_the_error_policy_too) {
+    ASSERT_TRUE(parse({"--dest=D", "--src=s.mdb", "--schema=S", "--silent"}));
+    EXPECT_TRUE(converter.silent());
+    EXPECT_TRUE(errors.silent());
+}
+
+TEST_F(agent_options_test, unrecognised_arguments_ask_for_the_usage) {
+    EXPECT_FALSE(parse({"--dest=D", "--src=s.mdb", "--schema=S", "extra"}));
+}
+
+TEST_F(agent_options_test, the_table_list_file_keeps_names_as_written) {
+    const std::string tables = folder.write("t.txt",
+                                            "\xEF\xBB\xBF"
+                                            "Orders\r\n\r\n\n  Order Lines  \r\nStra\xC3\x9F"
+                                            "e\nOrders\nlast");
+    ASSERT_TRUE(parse({"--dest=D", "--src=s.mdb", "--schema=S", "--tab_file=" + tables}));
+    EXPECT_EQ(converter.selected_tables(),
+              (udb_converter::name_list{u"Orders", u"  Order Lines  ", u"Stra\u00dfe", u"Orders",
+                                        u"last"}));
+}
+
+TEST_F(agent_options_test, a_bom_only_counts_on_the_first_name) {
+    const std::string tables = folder.write("t.txt", "\n\xEF\xBB\xBF\nOrders\n\xEF\xBB\xBFLater\n");
+    ASSERT_TRUE(parse({"--dest=D", "--src=s.mdb", "--schema=S", "--tab_file=" + tables}));
+    EXPECT_EQ(converter.selected_tables(), (udb_converter::name_list{u"Orders", u"\uFEFFLater"}));
+}
+
+TEST_F(agent_options_test, without_a_bom_names_are_in_the_locales_character_set) {
+    const std::string tables = folder.write("t.txt",
+                                            "Stra\xC3\x9F"
+                                            "e\n");
+    std::setlocale(LC_ALL, "C");
+    ASSERT_TRUE(parse({"--dest=D", "--src=s.mdb", "--schema=S", "--tab_file=" + tables}));
+    ASSERT_EQ(converter.selected_tables().size(), 1u);
+    EXPECT_NE(converter.selected_tables()[0], u"Stra\u00dfe") << "ASCII does not read UTF-8";
+    EXPECT_EQ(converter.selected_tables()[0].substr(0, 4), u"Stra");
+}
+
+TEST_F(agent_options_test, a_later_table_list_file_replaces_the_earlier_one) {
+    const std::string first = folder.write("1.txt", "A\nB\n");
+    const std::string second = folder.write("2.txt", "C\n");
+    ASSERT_TRUE(parse(
+        {"--dest=D", "--src=s.mdb", "--schema=S", "--tab_file=" + first, "--tab_file=" + second}));
+    EXPECT_EQ(converter.selected_tables(), (udb_converter::name_list{u"C"}));
+}
+
+TEST_F(agent_options_test, a_name_of_254_bytes_is_read_whole) {
+    const std::string name(254, 'n');
+    const std::string tables = folder.write("t.txt", name + "\r\n");
+    ASSERT_TRUE(parse({"--dest=D", "--src=s.mdb", "--schema=S", "--tab_file=" + tables}));
+    EXPECT_EQ(converter.selected_tables(), (udb_converter::name_list{std::u16string(254, u'n')}));
+}
+
+}  // namespace
