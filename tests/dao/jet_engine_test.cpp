@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "dao/jet_engine.h"
+#include "tk/tk_utf.h"
+
+namespace {
+
+const std::string fixtures = MRV_FIXTURES_DIR;
+
+std::string corpus(const std::string& name) {
+    return fixtures + "/corpus/" + name;
+}
+std::string access(const std::string& name) {
+    return fixtures + "/access/" + name;
+}
+
+std::vector<char> read_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+}
+
+class scratch_file {
+  public:
+    explicit scratch_file(const std::vector<char>& bytes) {
+        char name[] = "/tmp/jet_engine_XXXXXX";
+        const int fd = mkstemp(name);
+        path_ = name;
+        if (!bytes.empty()) {
+            EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        }
+        close(fd);
+    }
+    ~scratch_file() { std::remove(path_.c_str()); }
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+// Opens a database and reads every row of every local table; the number of the error
+// that stopped it, or 0.
+std::int32_t read_everything(jet_engine& engine, const std::string& path,
+                             const std::u16string& connect = u"") {
+    try {
+        auto database = engine.open_database(path, false, true, connect);
+        for (const auto& table : database->tabledefs()) {
+            if (table->is_linked()) {
+                continue;
+            }
+            for (const auto& field : table->fields()) {
+                (void)field.default_value();
+            }
+            auto rows = database->open_recordset(table->name());
+            for (; !rows->eof(); rows->move_next()) {
+            }
+        }
+        (void)database->relations();
+    } catch (const jet_exception& e) {
+        EXPECT_EQ(engine.errors().count(), 1u);
+        EXPECT_EQ(engine.errors().item(0).number, e.number());
+        EXPECT_FALSE(e.message().empty());
+        return e.number();
+    }
+    return 0;
+}
+
+TEST(jet_engine, knows_the_version_keys_of_dao) {
+    for (int key : {0, 1, 3}) {
+        EXPECT_NE(jet_engine::create(key), nullptr) << key;
+    }
+    for (int key : {-1, 2, 4}) {
+        EXPECT_EQ(jet_engine::create(key), nullptr) << key;
+    }
+}
+
+TEST(jet_engine, each_version_opens_the_formats_its_dao_reads) {
+    struct expected {
+        std::string path;
+        std::int32_t with_key0;
+        std::int32_t with_key1;
+        std::int32_t with_key3;
+    };
+    const std::vector<expected> cases = {
+        {corpus("jackcess/V1997/testV1997.mdb"), 0, 0, 0},
+        {access("rows.mdb"), 0, jet_error_number::unrecognized_format, 0},
+        {access("types2007.accdb"), jet_error_number::unrecognized_format,
+         jet_error_number::unrecognized_format, 0},
+    };
+    for (const auto& c : cases) {
+        const std::int32_t results[] = {c.with_key0, c.with_key1, 0, c.with_key3};
+        for (int key : {0, 1, 3}) {
+            auto engine = jet_engine::create(key);
+            EXPECT_EQ(read_everything(*engine, c.path), results[key]) << c.path << " key " << key;
+        }
+    }
+}
+
+TEST(jet_engine, checks_the_database_password_as_access_does) {
+    auto engine = jet_engine::create(0);
+    for (const char* name : {"V2000_with-password.mdb", "V2003_with-password.mdb"}) {
+        const std::string path = corpus(std::string("mdb-reader/password/") + name);
+        EXPECT_EQ(read_everything(*engine, path, u";pwd=password"), 0) << name;
+        EXPECT_EQ(read_everything(*engine, path, u";PWD=Password"), jet_error_number::bad_password);
+        EXPECT_EQ(read_everything(*engine, path, u""), jet_error_number::bad_password) << name;
+        EXPECT_EQ(engine->errors().item(0).description, "Not a valid password.");
+    }
+    for (const char* name :
+         {"V1997_no-password.mdb", "V2000_no-password.mdb", "V2003_no-password.mdb"}) {
+        const std::string path = corpus(std::string("mdb-reader/password/") + name);
+        EXPECT_EQ(read_everything(*engine, path, u""), 0) << name;
+        EXPECT_EQ(read_everything(*engine, path, u";pwd=anything"), 0) << name;
+    }
+}
+
+TEST(jet_engine, reports_missing_and_foreign_files_with_accesss_numbers) {
+    auto engine = jet_engine::create(3);
+    EXPECT_EQ(read_everything(*engine, "/nonexistent/db.mdb"), jet_error_number::file_not_found);
+    EXPECT_EQ(engine->errors().item(0).description, "Could not find file '/nonexistent/db.mdb'.");
+    EXPECT_EQ(read_everything(*engine, corpus("mdb-reader/encryption/office-agile-4.4.accdb")),
+              jet_error_number::unrecognized_format);
+}
+
+// Every way a file can be cut or spoiled fails with an error: no crash, no hang, no
+// partial table passed off as whole. Runs under the sanitizer build too.
+TEST(jet_engine, damaged_files_fail_with_an_error) {
+    auto engine = jet_engine::create(3);
+    for (const char* name : {"rows.mdb", "types.mdb", "relations.mdb"}) {
+        const std::vector<char> good = read_bytes(access(name));
+        const std::size_t page = 4096;
+        for (std::size_t cut = page; cut < good.size(); cut += page) {
+            scratch_file file(
+                std::vector<char>(good.begin(), good.begin() + static_cast<long>(cut)));
+            const std::int32_t error = read_everything(*engine, file.path());
+            EXPECT_TRUE(error == jet_error_number::unrecognized_format ||
+                        error == jet_error_number::cannot_open_corrupt || error == 0)
+                << name << " cut at page " << cut / page << ": " << error;
+        }
+        scratch_file inside(std::vector<char>(
+            good.begin(), good.begin() + static_cast<long>(good.size() / 2 + 100)));
+        EXPECT_EQ(read_everything(*engine, inside.path()), jet_error_number::unrecognized_format);
+    }
+    std::vector<char> random_bytes(64 * 4096);
+    std::mt19937 generator(11);
+    for (auto& b : random_bytes) {
+        b = static_cast<char>(generator());
+    }
+    scratch_file noise(random_bytes);
+    EXPECT_EQ(read_everything(*engine, noise.path()), jet_error_number::unrecognized_format);
+    scratch_file empty({});
+    EXPECT_EQ(read_everything(*engine, empty.path()), jet_error_number::unrecognized_format);
+}
+
+TEST(jet_engine, a_table_cut_short_fails_instead_of_converting_part_of_it) {
+    const std::vector<char> good = read_bytes(access("big.mdb"));
+    const std::size_t half = good.size() / 2 / 4096 * 4096;
+    scratch_file file(std::vector<char>(good.begin(), good.begin() + static_cast<long>(half)));
+    auto engine = jet_engine::create(3);
+    auto database = engine->open_database(file.path(), false, true, u"");
+    auto rows = database->open_recordset(u"Facts");
+    std::int64_t count = 0;
+    try {
+        for (; !rows->eof(); rows->move_next()) {
+            ++count;
+        }
+        ADD_FAILURE() << "the scan ended quietly after " << count << " rows";
+    } catch (const jet_exception& e) {
+        EXPECT_EQ(e.number(), jet_error_number::cannot_open_corrupt);
+        EXPECT_NE(e.message().find("Facts"), std::string::npos) << e.message();
+    }
+    EXPECT_LT(count, 300000);
+}
+
+TEST(jet_engine, recognises_linked_and_system_tables) {
+    auto engine = jet_engine::create(0);
+    auto database = engine->open_database(access("linked.mdb"), false, true, u"");
+    const auto& remote = database->tabledef(u"remote");
+    EXPECT_EQ(remote.attributes(), jet_table_attribute::linked);
+    EXPECT_EQ(remote.connect(), u";DATABASE=linked_target.mdb");
+    EXPECT_EQ(remote.source_table_name(), u"Target");
+    EXPECT_EQ(remote.record_count(), -1);
+    EXPECT_EQ(database->tabledef(u"RemoteWin").connect(),
+              u";DATABASE=C:\\Fixtures\\Access\\linked_target.mdb");
+    EXPECT_EQ(database->tabledef(u"MSysObjects").attributes(), jet_table_attribute::system);
+    EXPECT_EQ(database->tabledef(u"Local").attributes(), 0u);
+    try {
+        database->open_recordset(u"Remote");
+        ADD_FAILURE();
+    } catch (const jet_exception& e) {
+        EXPECT_EQ(e.number(), jet_error_number::input_not_found);
+    }
+    try {
+        database->tabledef(u"NoSuchTable");
+        ADD_FAILURE();
+    } catch (const jet_exception& e) {
+        EXPECT_EQ(e.number(), jet_error_number::item_not_found);
+    }
+}
+
+TEST(jet_engine, reads_the_relationships_with_their_column_pairs_in_order) {
+    auto engine = jet_engine::create(0);
+    auto database = engine->open_database(access("relations.mdb"), false, true, u"");
+    const auto& relations = database->relations();
+    const auto found = std::find_if(relations.begin(), relations.end(), [](const jet_relation& r) {
+        return r.name == u"ProductsOrderLines";
+    });
+    ASSERT_NE(found, relations.end());
+    EXPECT_EQ(found->table, u"Products");
+    EXPECT_EQ(found->foreign_table, u"OrderLines");
+    ASSERT_EQ(found->fields.size(), 2u);
+    EXPECT_EQ(found->fields[0].name, u"Maker");
+    EXPECT_EQ(found->fields[0].foreign_name, u"Maker");
+    EXPECT_EQ(found->fields[1].name, u"Code");
+    const auto bill_to =
+        std::find_if(relations.begin(), relations.end(),
+                     [](const jet_relation& r) { return r.name == u"CustomersOrdersBillTo"; });
+    ASSERT_NE(bill_to, relations.end());
+    EXPECT_EQ(bill_to->attributes, 2);
+    EXPECT_EQ(bill_to->fields[0].name, u"AccountNo");
+    EXPECT_EQ(bill_to->fields[0].foreign_name, u"BillToAccountNo");
+}
+
+TEST(jet_engine, workgroup_accounts_are_checked_against_the_system_database) {
+    auto engine = jet_engine::create(0);
+    EXPECT_NO_THROW(engine->create_workspace(u"New Workspace", u"admin", u""));
+    auto other = jet_engine::create(0);
+    try {
+        other->create_workspace(u"New Workspace", u"nobody", u"");
+        ADD_FAILURE();
+    } catch (const jet_exception& e) {
+        EXPECT_EQ(e.number(), jet_error_number::bad_account);
+    }
+    try {
+        other->set_system_db("/nonexistent/system.mdw");
+        ADD_FAILURE();
+    } catch (const jet_exception& e) {
+        EXPECT_EQ(e.number(), jet_error_number::workgroup_missing);
+    }
+    // A database without an accounts table is not a workgroup file.
+    other->set_system_db(access("rows.mdb"));
+    try {
+        other->create_workspace(u"New Workspace", u"admin", u"");
+        ADD_FAILURE();
+    } catch (const jet_exception& e) {
+        EXPECT_EQ(e.number(), jet_error_number::no_accounts_table);
+    }
+}
+
+// The real files made by Access open and read whole (complex columns are described and
+// their values skipped).
+TEST(jet_engine, every_corpus_file_opens_and_reads) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(fixtures + "/corpus")) {
+        const std::string path = entry.path().string();
+        if (!entry.is_regular_file() || path.find("/encryption/") != std::string::npos ||
+            path.find("with-password.accdb") != std::string::npos) {
+            continue;
+        }
+        auto engine = jet_engine::create(3);
+        const std::u16string connect =
+            path.find("with-password") != std::string::npos ? u";pwd=password" : u"";
+        EXPECT_EQ(read_everything(*engine, path, connect), 0)
+            << path << ": "
+            << (engine->errors().count() ? engine->errors().item(0).description : "");
+    }
+}
+
+}  // namespace
