@@ -1,5 +1,6 @@
 #include <clocale>
 #include <exception>
+#include <iterator>
 #include <optional>
 
 #include "agent/agent_fatal_exit.h"

@@ -14,14 +14,14 @@ class tk_singleton {
         if (instance_ == nullptr) {
             throw tk_mail_assertion("..\\TK/tk_singl", 59);
         }
-        return instance_;
+        return static_cast<T*>(instance_);
     }
 
     static T& ref() {
         if (instance_ == nullptr) {
             throw tk_mail_assertion("..\\TK/tk_singl", 66);
         }
-        return *instance_;
+        return *static_cast<T*>(instance_);
     }
 
     tk_singleton(const tk_singleton&) = delete;
@@ -32,7 +32,7 @@ class tk_singleton {
         if (instance_ != nullptr) {
             throw tk_mail_assertion("..\\TK/tk_singl", 35);
         }
-        instance_ = static_cast<T*>(this);
+        instance_ = this;
     }
 
     ~tk_singleton() noexcept(false) {
@@ -43,5 +43,7 @@ class tk_singleton {
     }
 
   private:
-    static inline T* instance_ = nullptr;
+    // Kept as the base: the object is not yet a T while this constructor runs, so the
+    // conversion to T waits for a lookup.
+    static inline tk_singleton* instance_ = nullptr;
 };
