@@ -1,0 +1,117 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db2/db2_cache_column.h"
+#include "db2/db2_cli.h"
+#include "db2/db2_exception.h"
+#include "udb/udb_record.h"
+#include "udb/udb_schema.h"
+
+// A row the server refused, with the number of the record that brought it.
+struct db2_refused_row {
+    std::int32_t record_number;
+    db2_exception error;
+};
+
+// The statement and column buffers of one recordset: rows are stored column-wise and sent
+// by one prepared INSERT in arrays, and fetched rows arrive in the same buffers.
+//
+// An array is executed non-atomically where the driver allows it, so that the server keeps
+// every good row and says which ones it refused. Where it does not, a failed array (which
+// the server then rolled back whole) is executed again row by row. Either way each refused
+// row comes back with its own record number.
+class db2_cache {
+  public:
+    static constexpr std::size_t rows_per_batch = 100;
+
+    explicit db2_cache(std::size_t rows = rows_per_batch);
+    ~db2_cache();
+    db2_cache(const db2_cache&) = delete;
+    db2_cache& operator=(const db2_cache&) = delete;
+
+    // One column per field, with the SQL type each was described with.
+    void allocate(const udb_schema& schema, const std::vector<SQLSMALLINT>& sql_types);
+    bool allocated() const noexcept { return !columns_.empty(); }
+    void release_columns() noexcept;
+
+    // Prepares INSERT INTO "table"(...) VALUES (?, ...) and binds the column arrays.
+    void prepare_insert(const std::u16string& table);
+    bool insert_prepared() const noexcept { return insert_statement_ != SQL_NULL_HSTMT; }
+    // The INSERT text for a table and these columns.
+    std::u16string insert_sql(const std::u16string& table) const;
+
+    // Copies a record into a row. A value a column cannot take raises db2_exception and
+    // leaves nothing of the record stored.
+    void store_row(std::size_t row, const udb_record& record, std::int32_t record_number);
+    // Sends rows 0 to count - 1 and forgets them; the rows the server refused are appended
+    // to `refused`. A failure that belongs to no row raises db2_exception.
+    void execute_batch(std::size_t count, std::vector<db2_refused_row>& refused);
+    // Drops stored rows without sending them.
+    void discard_rows() noexcept;
+
+    // Binds the columns to a cursor for block fetches. Columns from the first large object
+    // on cannot be bound to a block: they are read with get_data_columns, and the block is
+    // then one row.
+    void bind(SQLHSTMT statement);
+    std::size_t fetch_rows() const noexcept { return fetch_rows_; }
+    void get_data_columns(SQLHSTMT statement, std::size_t row);
+
+    std::size_t rows() const noexcept { return rows_; }
+    std::size_t size() const noexcept { return columns_.size(); }
+    db2_cache_column& column(std::size_t index) noexcept { return *columns_[index]; }
+    const db2_cache_column& column(std::size_t index) const noexcept { return *columns_[index]; }
+
+    // Large-object values waiting for the next execution, in the order the server asks for
+    // them: row by row, column by column. Returns the piece's index.
+    std::int32_t add_piece(std::size_t row, std::size_t column, const void* data, std::size_t bytes,
+                           SQLLEN put_length, bool wide_terminator);
+    std::size_t piece_count() const noexcept { return pieces_.size(); }
+    // Pieces from the count-th on are dropped (a record that could not be stored).
+    void drop_pieces_from(std::size_t count) noexcept;
+
+    // Counters for tests and benchmarks.
+    std::size_t executions() const noexcept { return executions_; }
+    bool atomic_arrays() const noexcept { return atomic_arrays_; }
+
+  private:
+    struct piece {
+        std::size_t row;
+        std::size_t column;
+        std::size_t offset;
+        std::size_t bytes;
+        SQLLEN put_length;
+    };
+
+    void set_paramset_size(std::size_t count);
+    // SQLExecute with the data-at-execution dialogue; `only_row` restricts the pieces sent
+    // to one row (a row executed by itself). Returns the final code.
+    struct execution {
+        SQLRETURN code;
+        // The server's text when a large value could not be sent; the array did not run.
+        std::string put_error;
+    };
+    execution run_execution(std::size_t only_row);
+    const piece& next_piece(SQLPOINTER token, std::size_t& cursor, std::size_t only_row);
+    void execute_rows_alone(const std::vector<std::size_t>& rows,
+                            std::vector<db2_refused_row>& refused);
+    void bind_parameters();
+
+    std::vector<std::unique_ptr<db2_cache_column>> columns_;
+    std::size_t rows_;
+    std::size_t fetch_rows_;
+    SQLHSTMT insert_statement_ = SQL_NULL_HSTMT;
+    std::size_t paramset_size_ = 0;
+    bool atomic_arrays_ = false;
+    std::vector<SQLUSMALLINT> row_status_;
+    SQLULEN rows_processed_ = 0;
+    std::vector<std::int32_t> record_numbers_;
+    std::vector<piece> pieces_;
+    std::vector<unsigned char> piece_bytes_;
+    std::size_t first_get_data_column_;
+    std::size_t executions_ = 0;
+};

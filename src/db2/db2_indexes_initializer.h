@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "udb/udb_index.h"
+#include "udb/udb_names_map.h"
+#include "udb/udb_schema.h"
+
+class db2_database;
+class db2_in_validator;
+
+// Chooses which source indexes of a new table can exist in DB2 and names them uniquely
+// across the schema, then creates the primary key and the other indexes.
+//
+// An index is dropped when one of its columns is a large object (DB2 cannot index it) or
+// when an index already chosen for the table starts with the same columns (the primary
+// key's own index, or a second index on the same leading columns).
+class db2_indexes_initializer {
+  public:
+    db2_indexes_initializer(std::u16string table, const udb_schema& destination,
+                            const udb_indexes& source, const t_names_map& columns, bool uppercase);
+
+    // The statements, primary key first. Naming the non-primary indexes consults the
+    // index validator as it stands, so compose once, right before executing.
+    std::vector<std::u16string> index_statements() const;
+    // Executes them in order; the first failure stops the rest.
+    void build_indexes(db2_database& database) const;
+
+    const udb_indexes& chosen() const noexcept { return chosen_; }
+
+  private:
+    void choose(const udb_index& index);
+
+    bool uppercase_;
+    std::u16string table_;
+    udb_indexes chosen_;
+    const udb_schema& destination_;
+    const t_names_map& columns_;
+    db2_in_validator& validator_;
+};

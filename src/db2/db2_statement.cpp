@@ -1,0 +1,31 @@
+#include "db2/db2_statement.h"
+
+#include "db2/db2_engine.h"
+
+db2_statement::db2_statement() {
+    const SQLHDBC connection = db2_engine::ref().connection();
+    db2_engine::check_err(SQLAllocHandle(SQL_HANDLE_STMT, connection, &handle_), SQL_HANDLE_DBC,
+                          connection);
+}
+
+db2_statement::~db2_statement() {
+    release();
+}
+
+SQLRETURN db2_statement::check(SQLRETURN code) const {
+    return db2_engine::check_err(code, SQL_HANDLE_STMT, handle_);
+}
+
+void db2_statement::exec_direct(const std::u16string& sql) {
+    check(SQLExecDirectW(handle_, db2_sqlw(sql), SQL_NTS));
+}
+
+void db2_statement::release() noexcept {
+    if (handle_ == SQL_NULL_HSTMT) {
+        return;
+    }
+    SQLFreeStmt(handle_, SQL_CLOSE);
+    SQLFreeStmt(handle_, SQL_UNBIND);
+    SQLFreeHandle(SQL_HANDLE_STMT, handle_);
+    handle_ = SQL_NULL_HSTMT;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+#include "db2/db2_cli.h"
+
+// A statement handle on the engine's connection that belongs to one operation and is freed
+// when the operation ends, however it ends.
+class db2_statement {
+  public:
+    db2_statement();
+    ~db2_statement();
+    db2_statement(const db2_statement&) = delete;
+    db2_statement& operator=(const db2_statement&) = delete;
+
+    SQLHSTMT handle() const noexcept { return handle_; }
+    explicit operator bool() const noexcept { return handle_ != SQL_NULL_HSTMT; }
+
+    // Passes a return code of a call on this statement through the engine's check.
+    SQLRETURN check(SQLRETURN code) const;
+    void exec_direct(const std::u16string& sql);
+    // Closes the cursor, unbinds the columns and frees the handle.
+    void release() noexcept;
+
+  private:
+    SQLHSTMT handle_ = SQL_NULL_HSTMT;
+};
