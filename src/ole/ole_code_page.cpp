@@ -1,6 +1,6 @@
 #include "ole/ole_code_page.h"
 
-#include "tk/tk_utf.h"
+#include "tk/tk_code_page.h"
 
 namespace {
 
@@ -13,9 +13,9 @@ std::basic_string_view<Char> up_to_zero(std::basic_string_view<Char> text) {
 }  // namespace
 
 std::string ole_narrow(std::u16string_view text) {
-    return tk_utf16_to_utf8(up_to_zero(text));
+    return tk_wide_to_ansi(up_to_zero(text));
 }
 
 std::u16string ole_widen(std::string_view text) {
-    return tk_utf8_to_utf16(up_to_zero(text));
+    return tk_ansi_to_wide(up_to_zero(text));
 }

@@ -7,20 +7,12 @@
 #include "ole/ole_code_page.h"
 #include "ole/ole_date_parser.h"
 #include "tk/tk_exception.h"
+#include "tk/tk_string.h"
 #include "tk/tk_trace_log.h"
 
 namespace {
 
 constexpr const char* kSource = "ole_date";
-
-std::string trim_blanks(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) {
-        return std::string();
-    }
-    const auto last = text.find_last_not_of(' ');
-    return std::string(text.substr(first, last - first + 1));
-}
 
 bool all_zero(std::uint16_t a, std::uint16_t b, std::uint16_t c) {
     return a == 0 && b == 0 && c == 0;
@@ -42,12 +34,12 @@ ole_date::ole_date(const std::string& text) {
 ole_date::ole_date(const std::u16string& text) : ole_date(ole_narrow(text)) {}
 
 void ole_date::parse(const std::string& text) {
-    std::string buffer = trim_blanks(text);
+    std::string buffer = tk_trim(text);
     TK_TRACE(1, "After tk_trim: %s", buffer.c_str());
     for (const char* marker : {"AM", "PM", "am", "pm"}) {
         const auto position = buffer.find(marker);
         if (position != std::string::npos) {
-            buffer = trim_blanks(std::string_view(buffer).substr(0, position));
+            buffer = tk_trim(std::string_view(buffer).substr(0, position));
             break;
         }
     }
@@ -226,40 +218,82 @@ void ole_date::import_from_string(const std::string& text) {
     TK_TRACE(2, "Invalid date/time format: '%s'", buffer);
 }
 
-std::string ole_date::to_string() const {
-    TK_TRACE(1, "ole_date::to_string");
-    char buffer[64];
-    int length = 0;
+namespace {
+
+// Zero-padded to at least `width` digits, as "%0Nd" does for a 16-bit field.
+char* write_padded(char* out, unsigned value, int width) {
+    char digits[8];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    for (int i = count; i < width; ++i) {
+        *out++ = '0';
+    }
+    while (count > 0) {
+        *out++ = digits[--count];
+    }
+    return out;
+}
+
+char* write_date(char* out, const SYSTEMTIME& calendar) {
+    out = write_padded(out, calendar.wYear, 4);
+    *out++ = '-';
+    out = write_padded(out, calendar.wMonth, 2);
+    *out++ = '-';
+    return write_padded(out, calendar.wDay, 2);
+}
+
+char* write_time(char* out, const SYSTEMTIME& calendar) {
+    out = write_padded(out, calendar.wHour, 2);
+    *out++ = ':';
+    out = write_padded(out, calendar.wMinute, 2);
+    *out++ = ':';
+    return write_padded(out, calendar.wSecond, 2);
+}
+
+}  // namespace
+
+std::size_t ole_date::format(char* out) const {
+    char* end = out;
     switch (kind_) {
         case kind_datetime:
             TK_TRACE(1, "printing datetime...");
-            if (all_zero(calendar_.wHour, calendar_.wMinute, calendar_.wSecond)) {
-                length = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", calendar_.wYear,
-                                       calendar_.wMonth, calendar_.wDay);
-            } else {
-                length = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d",
-                                       calendar_.wYear, calendar_.wMonth, calendar_.wDay,
-                                       calendar_.wHour, calendar_.wMinute, calendar_.wSecond);
+            end = write_date(end, calendar_);
+            if (!all_zero(calendar_.wHour, calendar_.wMinute, calendar_.wSecond)) {
+                *end++ = ' ';
+                end = write_time(end, calendar_);
             }
             break;
         case kind_date:
             TK_TRACE(1, "printing date...");
-            length = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", calendar_.wYear,
-                                   calendar_.wMonth, calendar_.wDay);
+            end = write_date(end, calendar_);
             break;
-        case kind_time:
+        case kind_time: {
             TK_TRACE(1, "printing time...");
-            length = std::snprintf(buffer, sizeof buffer, "0000-00-00 %02d:%02d:%02d",
-                                   calendar_.wHour, calendar_.wMinute, calendar_.wSecond);
+            static constexpr char zero_date[] = "0000-00-00 ";
+            for (const char c : std::string_view(zero_date, sizeof zero_date - 1)) {
+                *end++ = c;
+            }
+            end = write_time(end, calendar_);
             break;
+        }
         default:
             break;
     }
-    return std::string(buffer, length > 0 ? static_cast<std::size_t>(length) : 0);
+    return static_cast<std::size_t>(end - out);
+}
+
+std::string ole_date::to_string() const {
+    TK_TRACE(1, "ole_date::to_string");
+    char buffer[format_capacity];
+    return std::string(buffer, format(buffer));
 }
 
 std::u16string ole_date::to_wstring() const {
     TK_TRACE(1, "ole_date::to_wstring");
-    const std::string text = to_string();
-    return std::u16string(text.begin(), text.end());
+    char buffer[format_capacity];
+    const std::size_t length = format(buffer);
+    return std::u16string(buffer, buffer + length);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -30,6 +31,10 @@ class ole_date {
 
     std::string to_string() const;
     std::u16string to_wstring() const;
+    // The text of to_string into a buffer of at least format_capacity characters (no
+    // terminator); returns its length.
+    static constexpr std::size_t format_capacity = 32;
+    std::size_t format(char* out) const;
 
     kind_t kind() const noexcept { return kind_; }
     const SYSTEMTIME& calendar() const noexcept { return calendar_; }

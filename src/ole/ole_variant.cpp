@@ -1,7 +1,8 @@
 #include "ole/ole_variant.h"
 
 #include <locale.h>
-#include <cinttypes>
+#include <algorithm>
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -502,69 +503,64 @@ std::int32_t ole_variant::to_long() const {
 
 // ---- conversions to text ------------------------------------------------------------
 
+namespace {
+
+// printf's texts without printf's cost: to_chars writes the same digits ("%d", "%u",
+// "%.6e", "%.15e" in the classic locale).
+template <class Number>
+std::size_t write_integer(char* out, std::size_t capacity, Number value) {
+    const auto result = std::to_chars(out, out + capacity, value);
+    return static_cast<std::size_t>(result.ptr - out);
+}
+
+std::size_t write_scientific(char* out, std::size_t capacity, double value, int precision) {
+    const auto result =
+        std::to_chars(out, out + capacity, value, std::chars_format::scientific, precision);
+    return result.ec == std::errc() ? static_cast<std::size_t>(result.ptr - out) : 0;
+}
+
+}  // namespace
+
 std::size_t ole_variant::format_scalar(char* out, std::size_t capacity) const {
-    int length = 0;
     switch (vt_) {
         case VT_I2:
-            length = std::snprintf(out, capacity, "%d", static_cast<int>(scalar_.i2));
-            break;
+            return write_integer(out, capacity, static_cast<int>(scalar_.i2));
         case VT_I1:
-            length = std::snprintf(out, capacity, "%d", static_cast<int>(scalar_.i1));
-            break;
+            return write_integer(out, capacity, static_cast<int>(scalar_.i1));
         case VT_I4:
         case VT_INT:
-            length = std::snprintf(out, capacity, "%d", scalar_.i4);
-            break;
+            return write_integer(out, capacity, scalar_.i4);
         case VT_UI1:
-            length = std::snprintf(out, capacity, "%u", static_cast<unsigned>(scalar_.ui1));
-            break;
+            return write_integer(out, capacity, static_cast<unsigned>(scalar_.ui1));
         case VT_UI2:
-            length = std::snprintf(out, capacity, "%u", static_cast<unsigned>(scalar_.ui2));
-            break;
+            return write_integer(out, capacity, static_cast<unsigned>(scalar_.ui2));
         case VT_UI4:
         case VT_UINT:
-            length = std::snprintf(out, capacity, "%u", scalar_.ui4);
-            break;
+            return write_integer(out, capacity, scalar_.ui4);
         case VT_I8:
-            length = std::snprintf(out, capacity, "%" PRId64, i8_);
-            break;
+            return write_integer(out, capacity, i8_);
         case VT_UI8:
-            length = std::snprintf(out, capacity, "%" PRIu64, ui8_);
-            break;
+            return write_integer(out, capacity, ui8_);
         case VT_R4:
-            length = std::snprintf(out, capacity, "%.6e", static_cast<double>(scalar_.r4));
-            break;
+            return write_scientific(out, capacity, static_cast<double>(scalar_.r4), 6);
         case VT_R8:
-            length = std::snprintf(out, capacity, "%.15e", scalar_.r8);
-            break;
+            return write_scientific(out, capacity, scalar_.r8, 15);
         case VT_BOOL:
             TK_TRACE(1, "to_string - bool: %d", static_cast<int>(scalar_.boolean));
             out[0] = scalar_.boolean == VARIANT_TRUE ? '1' : '0';
-            length = 1;
-            break;
+            return 1;
         case VT_CY:
             TK_TRACE(1, "Converting VT_CY");
-            length = static_cast<int>(ole_cy_format(scalar_.cy, out));
-            break;
+            return ole_cy_format(scalar_.cy, out);
         case VT_DECIMAL:
             TK_TRACE(1, "Converting VT_DECIMAL");
-            length = static_cast<int>(ole_decimal_format(scalar_.decimal, out));
-            break;
-        case VT_DATE: {
+            return ole_decimal_format(scalar_.decimal, out);
+        case VT_DATE:
             TK_TRACE(1, "Converting VT_DATE");
-            const std::string text = ole_date(calendar_).to_string();
-            length = static_cast<int>(text.copy(out, capacity));
-            break;
-        }
+            return ole_date(calendar_).format(out);
         default:
-            length = 0;
-            break;
+            return 0;
     }
-    if (length < 0) {
-        return 0;
-    }
-    return static_cast<std::size_t>(length) < capacity ? static_cast<std::size_t>(length)
-                                                       : capacity - 1;
 }
 
 std::string ole_variant::format_array() const {
@@ -612,14 +608,17 @@ void ole_variant::to_wstring_into(std::u16string& out) const {
     }
     if (vt_ == VT_UI1_ARRAY) {
         const std::string text = format_array();
-        out.assign(text.begin(), text.end());
+        out.resize(text.size());
+        std::copy(text.begin(), text.end(), out.begin());
         return;
     }
     TK_TRACE(1, "ole_variant::to_string (vt=%08X)", static_cast<unsigned>(vt_));
     char buffer[64];
     const std::size_t length = format_scalar(buffer, sizeof buffer);
-    // Every scalar text is ASCII, so widening is a copy of the code units.
-    out.assign(buffer, buffer + length);
+    // Every scalar text is ASCII, so widening is a copy of the code units. (assign from a
+    // char range would build a temporary string first.)
+    out.resize(length);
+    std::copy(buffer, buffer + length, out.begin());
 }
 
 // ---- conversions from text ----------------------------------------------------------

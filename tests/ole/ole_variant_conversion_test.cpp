@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "ole/ole_variant.h"
+#include "ole_locale_scope.h"
 #include "ole_trace_capture.h"
 #include "tk/tk_exception.h"
 
@@ -33,6 +34,7 @@ struct text_case {
 };
 
 TEST(to_string, prints_each_type_in_its_form) {
+    const ole_locale_scope utf8("C.UTF-8");
     const text_case cases[] = {
         {"empty", [] { return ole_variant(); }, VT_EMPTY, ""},
         {"null", [] { return ole_variant::null_value(); }, VT_NULL, ""},
@@ -100,6 +102,13 @@ TEST(to_wstring, copies_a_string_up_to_its_first_zero) {
     EXPECT_EQ(ole_variant(u"h\u00e9llo \U0001F600").to_wstring(), u"h\u00e9llo \U0001F600");
     EXPECT_EQ(ole_variant(std::u16string(u"ab\0cd", 5)).to_wstring(), u"ab");
     EXPECT_EQ(ole_variant(std::u16string(u"ab\0cd", 5)).get_wstring().size(), 5u);
+}
+
+TEST(to_string, narrows_strings_to_the_locales_character_set) {
+    const ole_locale_scope ascii("C");
+    EXPECT_EQ(ole_variant(u"h\u00e9llo").to_string(), "h?llo");
+    const ole_locale_scope latin("C.UTF-8");
+    EXPECT_EQ(ole_variant(u"h\u00e9llo").to_string(), "h\xc3\xa9llo");
 }
 
 TEST(to_string, cuts_long_binary_values_in_the_text_only) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "ole/ole_variant.h"
+#include "ole_locale_scope.h"
 #include "ole_trace_capture.h"
 #include "tk/tk_exception.h"
 
@@ -89,6 +90,7 @@ TEST(get_bytes, answers_empty_values_and_refuses_other_types) {
 }
 
 TEST(attach, replaces_the_value_in_place) {
+    const ole_locale_scope utf8("C.UTF-8");
     ole_variant value(12);
     value.attach_wstring(std::u16string(u"a\0b", 3));
     EXPECT_EQ(value.vartype(), VT_BSTR);
