@@ -205,23 +205,25 @@ void jet_recordset::decode_current_row(int row_start, std::size_t row_size) {
         fail("a row cannot be decoded");
     }
     const auto page_size = static_cast<int>(handle_->page_size());
-    bool damaged = false;
+    const jet_field* damaged = nullptr;
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const MdbField& field = cracked_[i];
         const bool bounded = field.start >= 0 && field.siz >= 0 && field.start <= page_size &&
                              field.siz <= page_size - field.start;
         if (!bounded && !field.is_null) {
             values_[i].set_null();
-            damaged = true;
+            damaged = &fields[i];
             continue;
         }
         if (!decoder_->decode(fields[i], mdb->pg_buf + (bounded ? field.start : 0),
                               bounded ? static_cast<std::size_t>(field.siz) : 0, field.is_null != 0,
                               values_[i])) {
-            damaged = true;
+            damaged = &fields[i];
         }
     }
-    if (damaged) {
-        fail("a value in a row is damaged");
+    if (damaged != nullptr) {
+        const std::string detail = "a value of its field '" + tk_utf16_to_utf8(damaged->name()) +
+                                   "' in row " + std::to_string(rows_read_) + " is damaged";
+        fail(detail.c_str());
     }
 }

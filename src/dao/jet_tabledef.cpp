@@ -40,6 +40,12 @@ void jet_tabledef::load() const {
     std::vector<jet_field> fields;
     fields.reserve(parsed->columns.size());
     for (const auto& column : parsed->columns) {
+        if (column.type == jet_column_type::complex) {
+            TK_WTRACE(3,
+                      u"Column '%s' is an attachment or multi-value column: it is described, "
+                      u"its values (kept in hidden tables) are not read",
+                      column.name.c_str());
+        }
         const auto found = entry_.properties.find(column.name);
         fields.emplace_back(column, file_->jet3(),
                             found == entry_.properties.end() ? jet_property_map{} : found->second);

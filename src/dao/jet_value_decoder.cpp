@@ -1,5 +1,6 @@
 #include "dao/jet_value_decoder.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "dao/jet_field.h"
@@ -21,6 +22,8 @@ std::uint32_t load_u32(const std::uint8_t* p) {
 constexpr std::size_t decimal_size = 17;
 constexpr std::size_t guid_size = 16;
 constexpr std::uint8_t empty_bytes[1] = {0};
+constexpr std::uint8_t calculated_column = 0xC0;
+constexpr std::size_t calculated_header = 20;
 
 // Days since 1970-01-01 to a civil date (proleptic Gregorian).
 void civil_from_days(std::int64_t days, std::int64_t& year, unsigned& month, unsigned& day) {
@@ -93,19 +96,100 @@ bool jet_value_decoder::decode_long(const jet_field& field, const std::uint8_t* 
         out.set_null();
         return false;
     }
-    if (field.column().type == jet_column_type::memo) {
-        jet_decode_text(long_bytes_.data(), long_bytes_.size(), jet3_, code_page_, text_);
+    const std::uint8_t* bytes_read = long_bytes_.data();
+    std::size_t size_read = long_bytes_.size();
+    if ((field.column().extra_flags & calculated_column) != 0 && size_read >= calculated_header) {
+        // A calculated memo keeps the same wrapper as the other calculated columns, in its
+        // long-value row.
+        size_read = std::min<std::size_t>(load_u32(bytes_read + calculated_header - 4),
+                                          size_read - calculated_header);
+        bytes_read += calculated_header;
+    }
+    if (field.column().type != jet_column_type::ole) {
+        jet_decode_text(bytes_read, size_read, jet3_, code_page_, text_);
         out.attach_wstring(std::u16string_view(text_));
     } else {
-        out.attach_binary(long_bytes_.size(),
-                          long_bytes_.empty() ? empty_bytes : long_bytes_.data());
+        out.attach_binary(size_read, size_read == 0 ? empty_bytes : bytes_read);
     }
+    return true;
+}
+
+bool jet_value_decoder::decode_calculated_decimal(std::uint8_t type, const std::uint8_t* bytes,
+                                                  ole_variant& out) {
+    // Numeric results of an expression are kept as an Automation DECIMAL, whatever type
+    // the column declares.
+    DECIMAL value{};
+    std::memcpy(&value, bytes, sizeof value);
+    value.wReserved = 0;
+    if (value.scale > DECIMAL_MAX_SCALE) {
+        out.set_null();
+        return false;
+    }
+    if (type == jet_column_type::numeric) {
+        out = ole_variant(value);
+        return true;
+    }
+    double number =
+        static_cast<double>(value.Hi32) * 18446744073709551616.0 + static_cast<double>(value.Lo64);
+    for (int i = 0; i < value.scale; ++i) {
+        number /= 10;
+    }
+    out = ole_variant((value.sign & DECIMAL_NEG) != 0 ? -number : number);
     return true;
 }
 
 bool jet_value_decoder::decode(const jet_field& field, const std::uint8_t* bytes, std::size_t size,
                                bool is_null, ole_variant& out) {
     const std::uint8_t type = field.column().type;
+    const bool calculated = (field.column().extra_flags & calculated_column) != 0;
+    // A calculated text without a length keeps its result as a long value, like a Memo.
+    const bool long_value =
+        type == jet_column_type::memo || type == jet_column_type::ole ||
+        (calculated && type == jet_column_type::text && field.column().length == 0);
+    if (calculated && !is_null && !long_value) {
+        // A calculated column (Access 2010 and later) wraps its result: 16 bytes, the
+        // result's length, then the result stored as its type stores it.
+        if (size < calculated_header) {
+            out.set_null();
+            return false;
+        }
+        const std::size_t length = load_u32(bytes + calculated_header - 4);
+        bytes += calculated_header;
+        size = std::min(length, size - calculated_header);
+        if (size == 0) {
+            // An expression whose result is NULL stores no bytes.
+            out.set_null();
+            return true;
+        }
+        const std::u16string* result_type = field.property(u"ResultType");
+        if (result_type != nullptr && *result_type == u"5" && size == 8 &&
+            type != jet_column_type::currency) {
+            // A Currency result in a column of another number type.
+            out = ole_variant(static_cast<double>(load<std::int64_t>(bytes)) / 10000.0);
+            return true;
+        }
+        if (size == sizeof(DECIMAL) && type != jet_column_type::text) {
+            return decode_calculated_decimal(type, bytes, out);
+        }
+        if (type == jet_column_type::numeric && (size == 4 || size == 8)) {
+            out = size == 4 ? ole_variant(static_cast<double>(load<float>(bytes)))
+                            : ole_variant(load<double>(bytes));
+            return true;
+        }
+        // A Yes/No result is kept in one byte (-1 for True) even in a number column:
+        // widen it with its sign.
+        const std::size_t width = type == jet_column_type::integer        ? 2
+                                  : type == jet_column_type::long_integer ? 4
+                                  : type == jet_column_type::big_int      ? 8
+                                                                          : 0;
+        if (size > 0 && size < width) {
+            const std::uint8_t fill = (bytes[size - 1] & 0x80) != 0 ? 0xFF : 0x00;
+            std::memset(widened_, fill, sizeof widened_);
+            std::memcpy(widened_, bytes, size);
+            bytes = widened_;
+            size = width;
+        }
+    }
     if (type == jet_column_type::boolean) {
         out = ole_variant(!is_null);
         return true;
@@ -190,6 +274,9 @@ bool jet_value_decoder::decode(const jet_field& field, const std::uint8_t* bytes
             out.attach_binary(size, size == 0 ? empty_bytes : bytes);
             return true;
         case jet_column_type::text:
+            if (long_value) {
+                return decode_long(field, bytes, size, out);
+            }
             jet_decode_text(bytes, size, jet3_, code_page_, text_);
             out.attach_wstring(std::u16string_view(text_));
             return true;

@@ -28,6 +28,7 @@ class jet_value_decoder {
                 ole_variant& out);
 
   private:
+    bool decode_calculated_decimal(std::uint8_t type, const std::uint8_t* bytes, ole_variant& out);
     bool decode_long(const jet_field& field, const std::uint8_t* bytes, std::size_t size,
                      ole_variant& out);
 
@@ -36,6 +37,7 @@ class jet_value_decoder {
     bool jet3_;
     std::vector<std::uint8_t> long_bytes_;
     std::u16string text_;
+    std::uint8_t widened_[8] = {};
 };
 
 // A Date/Time Extended value ("days:ticks" in ASCII, days from 0001-01-01 and ticks of

@@ -5,10 +5,12 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "dao/jet_engine.h"
+#include "dao/jet_libmdb_output.h"
 #include "tk/tk_utf.h"
 
 namespace {
@@ -158,6 +160,36 @@ TEST(jet_engine, damaged_files_fail_with_an_error) {
     EXPECT_EQ(read_everything(*engine, empty.path()), jet_error_number::unrecognized_format);
 }
 
+// libmdb complains on stdout and stderr about what it cannot read; none of it may reach
+// the user's console.
+TEST(jet_engine, libmdb_messages_never_reach_the_console) {
+    const std::vector<char> good = read_bytes(access("big.mdb"));
+    scratch_file cut(std::vector<char>(good.begin(), good.begin() + 4096 * 200));
+    std::fflush(stdout);
+    std::fflush(stderr);
+    char name[] = "/tmp/jet_console_XXXXXX";
+    const int capture = mkstemp(name);
+    const int saved_out = dup(1);
+    const int saved_err = dup(2);
+    dup2(capture, 1);
+    dup2(capture, 2);
+    jet_libmdb_output::forget_last_message();
+    auto engine = jet_engine::create(3);
+    const std::int32_t error = read_everything(*engine, cut.path());
+    std::fflush(stdout);
+    std::fflush(stderr);
+    dup2(saved_out, 1);
+    dup2(saved_err, 2);
+    close(saved_out);
+    close(saved_err);
+    const off_t written = lseek(capture, 0, SEEK_END);
+    close(capture);
+    std::remove(name);
+    EXPECT_EQ(error, jet_error_number::cannot_open_corrupt);
+    EXPECT_EQ(written, 0);
+    EXPECT_FALSE(jet_libmdb_output::last_message().empty());
+}
+
 TEST(jet_engine, a_table_cut_short_fails_instead_of_converting_part_of_it) {
     const std::vector<char> good = read_bytes(access("big.mdb"));
     const std::size_t half = good.size() / 2 / 4096 * 4096;
@@ -269,6 +301,36 @@ TEST(jet_engine, every_corpus_file_opens_and_reads) {
             << path << ": "
             << (engine->errors().count() ? engine->errors().item(0).description : "");
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Calculated columns (Access 2010 and later) wrap their results; the values come out as
+// Access shows them.
+TEST(jet_engine, reads_the_results_of_calculated_columns) {
+    auto engine = jet_engine::create(3);
+    auto database =
+        engine->open_database(corpus("jackcess/V2010/calcFieldTestV2010.accdb"), false, true, u"");
+    auto rows = database->open_recordset(u"Table1");
+    ASSERT_FALSE(rows->eof());
+    auto value_of = [&](std::u16string_view name) -> const ole_variant& {
+        for (std::size_t i = 0; i < rows->fields().size(); ++i) {
+            if (rows->fields()[i].name() == name) {
+                return rows->value(i);
+            }
+        }
+        throw std::runtime_error("no such field");
+    };
+    EXPECT_EQ(value_of(u"LastFirst").get_wstring(), u"Wayne, Bruce");
+    EXPECT_EQ(value_of(u"AllNames").get_wstring(), u"Wayne, Bruce=Wayne, Bruce");
+    EXPECT_EQ(value_of(u"LastFirstLen").get_i4(), 12);
+    EXPECT_EQ(value_of(u"IsRich").get_i2(), -1);
+    EXPECT_DOUBLE_EQ(value_of(u"MonthlySalary").get_r8(), 83333.3333);
+    EXPECT_EQ(value_of(u"DecimalTest").vartype(), VT_DECIMAL);
+    EXPECT_EQ(value_of(u"DecimalTest").get_decimal().Lo64, 50325000u);
+    EXPECT_EQ(value_of(u"DecimalTest").get_decimal().scale, 6);
 }
 
 }  // namespace
