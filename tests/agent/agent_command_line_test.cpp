@@ -58,6 +58,7 @@ bool reached_the_run(const agent_result& result) {
 struct usage_case {
     const char* what;
     std::vector<std::string> arguments;
+    friend void PrintTo(const usage_case& c, std::ostream* os) { *os << c.what; }
 };
 
 class agent_usage_test : public ::testing::TestWithParam<usage_case> {};
@@ -122,6 +123,7 @@ struct missing_case {
     const char* what;
     std::vector<std::string> arguments;
     const char* message;
+    friend void PrintTo(const missing_case& c, std::ostream* os) { *os << c.what; }
 };
 
 class agent_missing_setting_test : public ::testing::TestWithParam<missing_case> {};
