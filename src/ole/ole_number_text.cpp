@@ -333,9 +333,11 @@ std::size_t ole_cy_format(const CY& value, char* out) {
 }
 
 std::size_t ole_decimal_format(const DECIMAL& value, char* out) {
+    if (value.scale > DECIMAL_MAX_SCALE) {
+        return 0;  // not a decimal: no text, as the platform's conversion fails
+    }
     const u128 magnitude = (static_cast<u128>(value.Hi32) << 64) | value.Lo64;
-    const int scale = value.scale <= DECIMAL_MAX_SCALE ? value.scale : DECIMAL_MAX_SCALE;
-    return write_scaled(magnitude, scale, (value.sign & DECIMAL_NEG) != 0, out);
+    return write_scaled(magnitude, value.scale, (value.sign & DECIMAL_NEG) != 0, out);
 }
 
 std::string ole_cy_to_string(const CY& value) {
@@ -356,6 +358,10 @@ double ole_cy_to_double(const CY& value) noexcept {
 }
 
 bool ole_decimal_to_double(const DECIMAL& value, double& out) noexcept {
+    if (value.scale > DECIMAL_MAX_SCALE) {
+        out = 0;
+        return false;
+    }
     char buffer[ole_number_text_capacity + 1];
     buffer[ole_decimal_format(value, buffer)] = '\0';
     out = classic_strtod(buffer);
@@ -364,9 +370,11 @@ bool ole_decimal_to_double(const DECIMAL& value, double& out) noexcept {
 
 bool ole_decimal_to_long(const DECIMAL& value, std::int32_t& out) noexcept {
     parsed_number number;
+    if (value.scale > DECIMAL_MAX_SCALE) {
+        return false;
+    }
     number.mantissa = (static_cast<u128>(value.Hi32) << 64) | value.Lo64;
-    const int scale = value.scale <= DECIMAL_MAX_SCALE ? value.scale : DECIMAL_MAX_SCALE;
-    const u128 magnitude = shift_right_rounded(number, scale);
+    const u128 magnitude = shift_right_rounded(number, value.scale);
     const bool negative = (value.sign & DECIMAL_NEG) != 0;
     const u128 limit = negative ? static_cast<u128>(1) << 31 : (static_cast<u128>(1) << 31) - 1;
     if (magnitude > limit) {

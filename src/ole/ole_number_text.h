@@ -19,6 +19,7 @@ bool ole_decimal_from_string(std::u16string_view text, DECIMAL& value);
 
 // The shortest exact form: "-" sign, "." separator, no trailing zeros, "0" for zero.
 // The buffer forms write no terminator and return the length; 32 characters always do.
+// A decimal whose scale exceeds 28 is no number: its text is empty.
 inline constexpr std::size_t ole_number_text_capacity = 32;
 std::size_t ole_cy_format(const CY& value, char* out);
 std::size_t ole_decimal_format(const DECIMAL& value, char* out);
@@ -26,6 +27,6 @@ std::string ole_cy_to_string(const CY& value);
 std::string ole_decimal_to_string(const DECIMAL& value);
 
 double ole_cy_to_double(const CY& value) noexcept;
-// False when the value is out of range (decimal to double never is).
+// False for a decimal whose scale exceeds 28, or that does not fit 32 bits.
 bool ole_decimal_to_double(const DECIMAL& value, double& out) noexcept;
 bool ole_decimal_to_long(const DECIMAL& value, std::int32_t& out) noexcept;

@@ -489,6 +489,20 @@ std::int32_t ole_variant::to_long() const {
             }
             return result;
         }
+        case VT_CY: {
+            // Merge mode lets a currency column into an integer one: round half to even,
+            // as the platform's currency-to-integer conversion does, and refuse what does
+            // not fit.
+            const std::int64_t units = scalar_.cy.int64 / 10000;
+            const std::int64_t rest = scalar_.cy.int64 % 10000;
+            std::int64_t rounded = units;
+            if (rest > 5000 || (rest == 5000 && (units & 1) != 0)) {
+                ++rounded;
+            } else if (rest < -5000 || (rest == -5000 && (units & 1) != 0)) {
+                --rounded;
+            }
+            return checked_long(rounded);
+        }
         case VT_I8:
             return checked_long(i8_);
         case VT_UI8:

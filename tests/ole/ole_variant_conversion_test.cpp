@@ -64,6 +64,8 @@ TEST(to_string, prints_each_type_in_its_form) {
          "-0.005"},
         {"negative zero decimal", [] { return ole_variant(make_decimal(0, 2, true)); }, VT_DECIMAL,
          "0"},
+        {"decimal with no valid scale", [] { return ole_variant(make_decimal(5, 29, false)); },
+         VT_DECIMAL, ""},
         {"date and time", [] { return ole_variant(make_time(2001, 2, 3, 10, 20, 30, 600)); },
          VT_DATE, "2001-02-03 10:20:30"},
         {"date at midnight", [] { return ole_variant(make_time(2001, 2, 3)); }, VT_DATE,
@@ -198,6 +200,11 @@ TEST(to_long, converts_what_fits_32_bits) {
         {"int64 at the low end", ole_variant(-2147483648LL), std::numeric_limits<int>::min()},
         {"int64 at the high end", ole_variant(2147483647LL), 2147483647},
         {"uint64 small", ole_variant(12ULL), 12},
+        {"currency half to even down", ole_variant(CY{25000}), 2},
+        {"currency half to even up", ole_variant(CY{35000}), 4},
+        {"negative currency", ole_variant(CY{-25001}), -3},
+        {"currency at the low end", ole_variant(CY{-21474836480000LL}),
+         std::numeric_limits<int>::min()},
     };
     for (const long_case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -215,6 +222,8 @@ TEST(to_long, refuses_values_outside_32_bits_as_a_record_error) {
         {"double too large", ole_variant(1e10)},
         {"double not a number", ole_variant(std::nan(""))},
         {"decimal too large", ole_variant(make_decimal(10000000000ULL, 0, false))},
+        {"currency too large", ole_variant(CY{21474836480000LL})},
+        {"decimal with no valid scale", ole_variant(make_decimal(1, 29, false))},
     };
     for (const auto& [label, value] : cases) {
         SCOPED_TRACE(label);
@@ -230,8 +239,7 @@ TEST(to_long, refuses_values_outside_32_bits_as_a_record_error) {
     }
 }
 
-TEST(to_long, of_currency_strings_and_dates_is_an_internal_error) {
-    EXPECT_THROW((void)ole_variant(CY{10000}).to_long(), tk_mail_assertion);
+TEST(to_long, of_strings_and_dates_is_an_internal_error) {
     EXPECT_THROW((void)ole_variant(u"1").to_long(), tk_mail_assertion);
     EXPECT_THROW((void)ole_variant(make_time(2001, 2, 3)).to_long(), tk_mail_assertion);
 }
