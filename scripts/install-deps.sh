@@ -9,6 +9,7 @@ packages=(
     mdbtools-dev mdbtools  # libmdb reads Access files; mdb-export is the benchmarks' yardstick
     unixodbc-dev unixodbc  # the ODBC driver manager between the program and DB2 (or db2lite); isql
     googletest libgtest-dev libgmock-dev libbenchmark-dev
+    nlohmann-json3-dev     # tests read the fixtures' JSON manifests
     libssl-dev             # salted password hashes in db2lite (PBKDF2)
     clang-format
 )
