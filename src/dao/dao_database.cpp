@@ -1,0 +1,204 @@
+#include "dao/dao_database.h"
+
+#include <algorithm>
+
+#include "dao/dao_engine.h"
+#include "dao/dao_exception.h"
+#include "dao/dao_query.h"
+#include "dao/dao_recordset.h"
+#include "dao/jet_database.h"
+#include "dao/jet_recordset.h"
+#include "dao/jet_sql_collation.h"
+#include "dao/jet_tabledef.h"
+#include "ole/ole_text_compare.h"
+#include "tk/tk_trace_log.h"
+
+namespace {
+
+constexpr std::uint32_t linked_attribute = 0x40000000u;
+constexpr std::uint32_t system_attributes = 0x80000002u;
+
+// One row of MSysRelationships: one column pair of a relationship.
+struct relationship_row {
+    std::u16string relationship;
+    std::u16string column;
+    std::u16string object;
+    std::u16string referenced_object;
+    std::u16string referenced_column;
+};
+
+std::vector<relationship_row> read_relationship_rows(const jet_database& database) {
+    std::vector<relationship_row> rows;
+    const jet_tabledef* table = database.find_tabledef(u"MSysRelationships");
+    if (table == nullptr) {
+        TK_TRACE(2, "No MSysRelationships: no relationships");
+        return rows;
+    }
+    auto cursor = database.open_recordset(u"MSysRelationships");
+    const auto& fields = cursor->fields();
+    auto column_of = [&](std::u16string_view name) {
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (jet_same_name(fields[i].name(), name)) {
+                return i;
+            }
+        }
+        // Every MSysRelationships has these columns; one without is not Access's.
+        throw tk_mail_assertion("dao_db", __LINE__);
+    };
+    const std::size_t relationship = column_of(u"szRelationship");
+    const std::size_t column = column_of(u"szColumn");
+    const std::size_t object = column_of(u"szObject");
+    const std::size_t referenced_object = column_of(u"szReferencedObject");
+    const std::size_t referenced_column = column_of(u"szReferencedColumn");
+    column_of(u"grbit");
+    while (!cursor->eof()) {
+        TK_TRACE(1, "Reading next record from MSysRelationships");
+        rows.push_back({cursor->value(relationship).to_wstring(),
+                        cursor->value(column).to_wstring(), cursor->value(object).to_wstring(),
+                        cursor->value(referenced_object).to_wstring(),
+                        cursor->value(referenced_column).to_wstring()});
+        cursor->move_next();
+    }
+    return rows;
+}
+
+}  // namespace
+
+std::u16string dao_select_all_text(const std::u16string& table) {
+    std::u16string sql = u"SELECT * FROM [";
+    for (const char16_t c : table) {
+        sql.push_back(c);
+        if (c == u']') {
+            sql.push_back(u']');
+        }
+    }
+    sql.push_back(u']');
+    return sql;
+}
+
+dao_database::dao_database(const std::u16string& path, std::unique_ptr<jet_database> database,
+                           std::int32_t mode)
+    : udb_database(path, mode, false), database_(std::move(database)) {
+    TK_WTRACE(2, u"dao_database::dao_database( %s )", path.c_str());
+    if (!database_) {
+        throw tk_mail_assertion("dao_db", __LINE__);
+    }
+    list_tables();
+    if ((mode & (dao_engine::mode_no_relationships | dao_engine::mode_no_relationships_2)) == 0) {
+        init_fkeys();
+    }
+}
+
+dao_database::~dao_database() {
+    TK_TRACE(2, "dao_database::~dao_database");
+    queries_.reset();
+    database_->close();
+}
+
+void dao_database::list_tables() {
+    for (const auto& table : database_->tabledefs()) {
+        const std::u16string& name = table->name();
+        const std::uint32_t attributes = table->attributes();
+        if ((attributes & linked_attribute) != 0) {
+            TK_WTRACE(2, u"Skip linked table '%s'", name.c_str());
+        } else if ((attributes & system_attributes) != 0) {
+            TK_WTRACE(2, u"Skip system table '%s'", name.c_str());
+        } else {
+            TK_WTRACE(2, u"Got table: '%s'", name.c_str());
+            tables_.push_back(name);
+        }
+    }
+}
+
+void dao_database::init_fkeys() {
+    TK_TRACE(2, "dao_database::init_fkeys");
+    std::vector<relationship_row> rows =
+        dao_call([this] { return read_relationship_rows(*database_); });
+    // ORDER BY szRelationship, in Jet's text order; rows of one relationship keep their
+    // stored order.
+    const jet_sql_collator collator;
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&](const relationship_row& a, const relationship_row& b) {
+                         return collator.compare(a.relationship, b.relationship) < 0;
+                     });
+
+    std::u16string current;
+    std::u16string table;
+    std::u16string ref_table;
+    udb_name_list fields;
+    udb_name_list ref_fields;
+    auto finish = [&] {
+        udb_relationship relationship(table, ref_table, fields, ref_fields, std::u16string());
+        relationship.name = relationships_.gen_relship_name(relationship);
+        relationships_.add(std::move(relationship));
+    };
+    for (const relationship_row& row : rows) {
+        if (!current.empty() && ole_equal_ignore_case(row.relationship, current)) {
+            TK_WTRACE(2, u"'%s' is a multi-column FK", row.relationship.c_str());
+        } else {
+            if (!current.empty()) {
+                finish();
+            }
+            current = row.relationship;
+            table = row.object;
+            ref_table = row.referenced_object;
+            fields.clear();
+            ref_fields.clear();
+        }
+        fields.push_back(row.column);
+        ref_fields.push_back(row.referenced_column);
+        TK_WTRACE(2, u"rels_name=%s, src=%s.%s, dest=%s.%s", row.relationship.c_str(),
+                  row.object.c_str(), row.column.c_str(), row.referenced_object.c_str(),
+                  row.referenced_column.c_str());
+    }
+    if (!current.empty()) {
+        finish();
+    }
+}
+
+dao_query_engine& dao_database::queries() {
+    if (!queries_) {
+        queries_ = dao_call([this] { return std::make_unique<dao_query_engine>(*database_); });
+    }
+    return *queries_;
+}
+
+std::unique_ptr<udb_recordset> dao_database::create_table(const std::u16string&, const udb_schema&,
+                                                          const udb_indexes&) {
+    // The Access side is only read.
+    throw tk_mail_assertion("dao_db", __LINE__);
+}
+
+std::unique_ptr<udb_recordset> dao_database::get_table(const std::u16string& table,
+                                                       std::int32_t flags) {
+    TK_WTRACE(2, u"dao_database::get_table(%s, %d)", table.c_str(), static_cast<int>(flags));
+    if (!is_table_exist(table)) {
+        throw tk_mail_assertion("dao_db", __LINE__);
+    }
+    TK_WTRACE(1, u"%s", dao_select_all_text(table).c_str());
+    const jet_tabledef& tabledef =
+        dao_call([&]() -> const jet_tabledef& { return database_->tabledef(table); });
+    TK_TRACE(1, "Right after tdfs->getItem");
+    if ((tabledef.attributes() & (linked_attribute | system_attributes)) != 0) {
+        return nullptr;
+    }
+    auto rows = dao_call([&] { return database_->open_recordset(tabledef.name()); });
+    return std::make_unique<dao_recordset>(tabledef.name(), std::move(rows), tabledef,
+                                           (flags & udb_open_read) == 0);
+}
+
+std::unique_ptr<udb_recordset> dao_database::get_query(const std::u16string& name,
+                                                       const std::u16string& sql,
+                                                       std::int32_t flags) {
+    TK_WTRACE(2, u"dao_database::get_query(%s, %d)", name.c_str(), static_cast<int>(flags));
+    return queries().open(name, sql);
+}
+
+bool dao_database::test_query(const std::u16string& sql) {
+    TK_WTRACE(2, u"dao_database::test_query(%s)", sql.c_str());
+    try {
+        return queries().test(sql);
+    } catch (...) {
+        return false;
+    }
+}
