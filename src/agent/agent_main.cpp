@@ -14,8 +14,11 @@
 // MRVAGENT: converts one MS Access database into a DB2 schema, unattended. Exit code 0 when
 // the run completed (errors on single tables or rows are printed), -1 otherwise.
 int main(int argc, char** argv) {
-    // Arguments, file names and messages are in the locale's character set.
+    // Arguments, file names and messages are in the locale's character set. Numbers keep the
+    // C form ('.' as decimal point) whatever the locale: they are written into SQL text and
+    // read back from it.
     std::setlocale(LC_ALL, "");
+    std::setlocale(LC_NUMERIC, "C");
 
     // Off until --logfile= names a file; only milestones and errors are written.
     tk_trace_log trace_log("", false, 3, false);

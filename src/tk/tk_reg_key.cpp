@@ -194,7 +194,7 @@ int tk_reg_key::create(const tk_reg_root* root, const std::string& path) {
     const std::string file = root->folder + "/settings.ini";
     settings_map settings;
     if (!read_settings(file, settings)) {
-        return errno != 0 ? errno : EIO;
+        return EIO;
     }
     if (settings.find(path) == settings.end()) {
         settings[path];
