@@ -43,11 +43,9 @@ tk_file::~tk_file() {
 }
 
 tk_stdio_file::tk_stdio_file(const std::string& name, int mode) : tk_file(name, mode) {
-    const char* open_mode = "rb";
+    const char* open_mode = "rbe";
     if ((mode_ & mode_write) != 0) {
         open_mode = (mode_ & mode_create) != 0 ? "w+be" : "r+be";
-    } else {
-        open_mode = "rbe";
     }
     stream_ = std::fopen(name_.c_str(), open_mode);
     if (stream_ == nullptr) {
