@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 
@@ -32,8 +33,19 @@ agent_result run_agent(const std::vector<std::string>& arguments,
     const int out_fd = make_capture_file(out_path);
     const int err_fd = make_capture_file(err_path);
 
+    // An ordinary user may not reach the build tree (a clone under /root): it runs a copy of
+    // the binary from a temporary folder it can read.
+    std::unique_ptr<temp_folder> binary_folder;
+    std::string binary = MRVAGENT_PATH;
+    if (options.unprivileged && geteuid() == 0) {
+        binary_folder = std::make_unique<temp_folder>();
+        const std::string copy = binary_folder->path("MRVAGENT");
+        std::filesystem::copy_file(binary, copy);
+        chmod(copy.c_str(), 0755);
+        binary = copy;
+    }
     std::vector<std::string> argument_texts;
-    argument_texts.push_back(MRVAGENT_PATH);
+    argument_texts.push_back(binary);
     argument_texts.insert(argument_texts.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& text : argument_texts) {
@@ -51,7 +63,7 @@ agent_result run_agent(const std::vector<std::string>& arguments,
             _exit(cannot_drop_privileges);
         }
         execve(argv[0], argv.data(), envp);
-        _exit(127);
+        _exit(options.unprivileged ? cannot_drop_privileges : 127);
     }
     close(out_fd);
     close(err_fd);
