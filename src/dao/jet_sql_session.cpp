@@ -191,7 +191,12 @@ std::int64_t jet_sql_session::count_rows(std::u16string_view jet_sql) {
 bool jet_sql_session::test(std::u16string_view jet_sql) noexcept {
     try {
         const auto cursor = open(jet_sql);
-        cursor->next();
+        // Access computes the first row when it opens a query: its values must convert.
+        if (cursor->next()) {
+            for (size_t i = 0; i < cursor->columns().size(); ++i) {
+                cursor->value(i);
+            }
+        }
         return true;
     } catch (const std::exception& error) {
         TK_TRACE(2, "jet_sql_session::test: %s", error.what());
