@@ -1,0 +1,93 @@
+// Every database of the corpus (files Microsoft Access made) opens through dao_engine
+// and every row of every listed table reads without error; the Office-encrypted files
+// are refused with a DAO error that names the reason. The password-protected files are
+// opened with their password.
+#include <gtest/gtest.h>
+
+#include "dao/dao_exception.h"
+#include "dao/jet_database.h"
+#include "dao_test_support.h"
+
+namespace {
+
+// An .accdb with a database password is encrypted by Office.
+const char* const office_encrypted_with_password = "V2010_with-password.accdb";
+
+std::vector<std::filesystem::path> corpus_files(const std::string& folder) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(
+             dao_test::fixtures_dir() + "/corpus/" + folder)) {
+        const auto extension = entry.path().extension();
+        if (extension == ".mdb" || extension == ".accdb") {
+            files.push_back(entry.path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+TEST(dao_corpus, every_table_of_every_file_reads_whole) {
+    dao_test::scratch_dir scratch;
+    auto files = corpus_files("jackcess");
+    for (const auto& file : corpus_files("mdb-reader/password")) {
+        if (file.filename() != office_encrypted_with_password) {
+            files.push_back(file);
+        }
+    }
+    ASSERT_GT(files.size(), 80u);
+    std::size_t tables = 0;
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.string());
+        auto engine = dao_test::make_engine();
+        try {
+            auto database = engine->open_db(dao_test::wide(file.string()), 1, u"password");
+            for (const auto& name : database->tables()) {
+                SCOPED_TRACE(dao_test::utf8(name));
+                const auto& tabledef =
+                    static_cast<dao_database&>(*database).engine_database().tabledef(name);
+                if (tabledef.is_linked()) {
+                    // An ODBC-linked table is listed, but its rows live in another
+                    // database: reading it fails with a DAO error, not with wrong rows.
+                    EXPECT_THROW(database->get_table(name, udb_open_read), dao_exception);
+                    continue;
+                }
+                auto recordset = database->get_table(name, udb_open_read);
+                ASSERT_NE(recordset, nullptr);
+                std::int32_t rows = 0;
+                recordset->reset();
+                while (!recordset->is_eof()) {
+                    const udb_record* record = recordset->get_item();
+                    ASSERT_EQ(record->size(), recordset->schema().size());
+                    recordset->next();
+                    ++rows;
+                }
+                // The count kept in the definition may lag behind the rows (Access
+                // corrects it when it compacts); fewer rows than counted is damage.
+                EXPECT_GE(rows, recordset->record_count());
+                ++tables;
+            }
+        } catch (const dao_exception& e) {
+            ADD_FAILURE() << e.number() << ": " << e.message();
+        }
+    }
+    EXPECT_GT(tables, 100u);
+}
+
+TEST(dao_corpus, office_encrypted_files_are_refused_with_a_clear_error) {
+    dao_test::scratch_dir scratch;
+    auto files = corpus_files("mdb-reader/encryption");
+    files.push_back(dao_test::fixtures_dir() + "/corpus/mdb-reader/password/" +
+                    office_encrypted_with_password);
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.string());
+        auto engine = dao_test::make_engine();
+        try {
+            engine->open_db(dao_test::wide(file.string()), 1, u"password");
+            ADD_FAILURE() << "opened";
+        } catch (const dao_exception& e) {
+            EXPECT_NE(e.message().find("not supported"), std::string::npos) << e.message();
+        }
+    }
+}
+
+}  // namespace
