@@ -67,6 +67,8 @@ jet_sql_connection::jet_sql_connection() {
         sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
         // Texts stay UTF-16 from the Access reader to the cursor: no conversion either way.
         execute("PRAGMA encoding = 'UTF-16'");
+        // Larger pages copy wide rows and long memos with fewer page splits.
+        execute("PRAGMA page_size = 16384");
         execute("PRAGMA journal_mode = MEMORY");
         execute("PRAGMA synchronous = OFF");
         execute("PRAGMA cache_size = -65536");
