@@ -221,8 +221,9 @@ TEST(dao_engine, the_workgroup_password_never_reaches_the_trace_log) {
         trace_capture capture(log_file);
         auto engine = std::make_unique<dao_engine>();
         ASSERT_TRUE(engine->set_version_if(3));
-        // The embedded image holds no accounts, so the login itself fails.
-        dao_number([&] { engine->set_ugl_info(u"workgroup.mdw", u"Admin", u"Secret-Word"); });
+        EXPECT_EQ(
+            dao_number([&] { engine->set_ugl_info(u"workgroup.mdw", u"Admin", u"Secret-Word"); }),
+            0);
         text = capture.text();
     }
     EXPECT_NE(text.find("dao_engine::set_ugl_info(workgroup.mdw,Admin,***)"), std::string::npos)

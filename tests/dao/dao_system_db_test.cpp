@@ -5,9 +5,12 @@
 #include <fstream>
 
 #include "dao/dao_check_sysdb.h"
+#include "dao/dao_exception.h"
 #include "dao/dao_generator.h"
 #include "dao/dao_system_db_image.h"
+#include "dao/jet_database.h"
 #include "dao/jet_file_check.h"
+#include "dao/jet_recordset.h"
 #include "dao_test_support.h"
 
 namespace {
@@ -109,6 +112,46 @@ TEST_P(dao_system_db_image_test, is_a_system_database_both_checks_accept) {
     EXPECT_TRUE(header.system_database);
     EXPECT_EQ(header.version, c.version);
     EXPECT_EQ(header.code_page(), 1252);
+}
+
+TEST_P(dao_system_db_image_test, holds_the_catalogue_and_the_built_in_accounts) {
+    const image_case c = GetParam();
+    const auto file = dao_system_db_file(c.kind);
+    dao_test::scratch_dir scratch;
+    write_file("system.mdw", std::vector<std::uint8_t>(file.begin(), file.end()));
+    // Key 1 reads Jet 3 files only; key 0 reads both.
+    const int key = c.kind == dao_system_db_kind::jet3 ? 1 : 0;
+    {
+        auto engine = dao_test::make_engine(key);
+        auto database = engine->open_db(u"system.mdw", 0x21, u"");
+        EXPECT_TRUE(database->tables().empty());
+        const jet_database& jet = static_cast<dao_database&>(*database).engine_database();
+        std::vector<std::string> tables;
+        for (const auto& table : jet.tabledefs()) {
+            tables.push_back(dao_test::utf8(table->name()));
+            EXPECT_TRUE(table->is_system());
+        }
+        EXPECT_EQ(tables, (std::vector<std::string>{"MSysAccounts", "MSysObjects"}));
+        std::vector<std::string> accounts;
+        for (auto rows = jet.open_recordset(u"MSysAccounts"); !rows->eof(); rows->move_next()) {
+            accounts.push_back(dao_test::utf8(rows->value(1).get_wstring()));
+        }
+        EXPECT_EQ(accounts, (std::vector<std::string>{"Admin", "Admins", "Users"}));
+    }
+    {
+        auto engine = dao_test::make_engine(key);
+        EXPECT_NO_THROW(engine->set_ugl_info(u"system.mdw", u"admin", u""));
+        EXPECT_TRUE(engine->has_workspace());
+    }
+    for (const char16_t* stranger : {u"Nobody", u"Users"}) {
+        auto engine = dao_test::make_engine(key);
+        try {
+            engine->set_ugl_info(u"system.mdw", stranger, u"");
+            ADD_FAILURE() << "logged in";
+        } catch (const dao_exception& e) {
+            EXPECT_EQ(e.number(), 3029);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(images, dao_system_db_image_test,
