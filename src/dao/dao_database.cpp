@@ -1,16 +1,13 @@
 #include "dao/dao_database.h"
 
-#include <algorithm>
-
 #include "dao/dao_engine.h"
 #include "dao/dao_exception.h"
 #include "dao/dao_query.h"
 #include "dao/dao_recordset.h"
+#include "dao/dao_relationships.h"
 #include "dao/jet_database.h"
 #include "dao/jet_recordset.h"
-#include "dao/jet_sql_collation.h"
 #include "dao/jet_tabledef.h"
-#include "ole/ole_text_compare.h"
 #include "tk/tk_trace_log.h"
 
 namespace {
@@ -18,17 +15,8 @@ namespace {
 constexpr std::uint32_t linked_attribute = 0x40000000u;
 constexpr std::uint32_t system_attributes = 0x80000002u;
 
-// One row of MSysRelationships: one column pair of a relationship.
-struct relationship_row {
-    std::u16string relationship;
-    std::u16string column;
-    std::u16string object;
-    std::u16string referenced_object;
-    std::u16string referenced_column;
-};
-
-std::vector<relationship_row> read_relationship_rows(const jet_database& database) {
-    std::vector<relationship_row> rows;
+std::vector<dao_relationship_row> read_relationship_rows(const jet_database& database) {
+    std::vector<dao_relationship_row> rows;
     const jet_tabledef* table = database.find_tabledef(u"MSysRelationships");
     if (table == nullptr) {
         TK_TRACE(2, "No MSysRelationships: no relationships");
@@ -112,48 +100,8 @@ void dao_database::list_tables() {
 
 void dao_database::init_fkeys() {
     TK_TRACE(2, "dao_database::init_fkeys");
-    std::vector<relationship_row> rows =
-        dao_call([this] { return read_relationship_rows(*database_); });
-    // ORDER BY szRelationship, in Jet's text order; rows of one relationship keep their
-    // stored order.
-    const jet_sql_collator collator;
-    std::stable_sort(rows.begin(), rows.end(),
-                     [&](const relationship_row& a, const relationship_row& b) {
-                         return collator.compare(a.relationship, b.relationship) < 0;
-                     });
-
-    std::u16string current;
-    std::u16string table;
-    std::u16string ref_table;
-    udb_name_list fields;
-    udb_name_list ref_fields;
-    auto finish = [&] {
-        udb_relationship relationship(table, ref_table, fields, ref_fields, std::u16string());
-        relationship.name = relationships_.gen_relship_name(relationship);
-        relationships_.add(std::move(relationship));
-    };
-    for (const relationship_row& row : rows) {
-        if (!current.empty() && ole_equal_ignore_case(row.relationship, current)) {
-            TK_WTRACE(2, u"'%s' is a multi-column FK", row.relationship.c_str());
-        } else {
-            if (!current.empty()) {
-                finish();
-            }
-            current = row.relationship;
-            table = row.object;
-            ref_table = row.referenced_object;
-            fields.clear();
-            ref_fields.clear();
-        }
-        fields.push_back(row.column);
-        ref_fields.push_back(row.referenced_column);
-        TK_WTRACE(2, u"rels_name=%s, src=%s.%s, dest=%s.%s", row.relationship.c_str(),
-                  row.object.c_str(), row.column.c_str(), row.referenced_object.c_str(),
-                  row.referenced_column.c_str());
-    }
-    if (!current.empty()) {
-        finish();
-    }
+    dao_add_relationships(dao_call([this] { return read_relationship_rows(*database_); }),
+                          relationships_);
 }
 
 dao_query_engine& dao_database::queries() {

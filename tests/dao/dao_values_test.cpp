@@ -6,6 +6,7 @@
 
 #include "dao/dao_default_value.h"
 #include "dao/dao_field.h"
+#include "dao/dao_relationships.h"
 #include "dao/dao_types.h"
 
 namespace {
@@ -148,6 +149,31 @@ TEST(dao_field, text_holding_the_fake_date_and_null_values_are_left_alone) {
     EXPECT_EQ(date.vartype(), VT_NULL);
     EXPECT_EQ(date.get_vartype(), VT_DATE);
     EXPECT_EQ(date.to_string(), "");
+}
+
+TEST(dao_relationships, rows_group_by_name_without_regard_to_case_in_name_order) {
+    const std::vector<dao_relationship_row> rows{
+        {u"Zeta", u"A", u"Child", u"Parent", u"PA"}, {u"Rel1", u"K1", u"Lines", u"Head", u"H1"},
+        {u"rel1", u"K2", u"Lines", u"Head", u"H2"},  {u"Three", u"C1", u"T", u"R", u"R1"},
+        {u"Rel1", u"K3", u"Lines", u"Head", u"H3"},  {u"Three", u"C2", u"T", u"R", u"R2"},
+        {u"REL1", u"K4", u"Lines", u"Head", u"H4"},  {u"Three", u"C3", u"T", u"R", u"R3"},
+        {u"Other", u"K", u"Lines", u"Head", u"H"},
+    };
+    udb_relationships keys;
+    dao_add_relationships(rows, keys);
+    ASSERT_EQ(keys.size(), 4u);
+    EXPECT_EQ(keys[0].name, u"FK_Head_Lines");
+    EXPECT_EQ(keys[1].name, u"FK_Head_Lines_");
+    EXPECT_EQ(keys[1].fields, (udb_name_list{u"K1", u"K2", u"K3", u"K4"}));
+    EXPECT_EQ(keys[1].ref_fields, (udb_name_list{u"H1", u"H2", u"H3", u"H4"}));
+    EXPECT_EQ(keys[2].table, u"T");
+    EXPECT_EQ(keys[2].ref_table, u"R");
+    EXPECT_EQ(keys[2].fields, (udb_name_list{u"C1", u"C2", u"C3"}));
+    EXPECT_EQ(keys[3].name, u"FK_Parent_Child");
+
+    udb_relationships none;
+    dao_add_relationships({}, none);
+    EXPECT_TRUE(none.empty());
 }
 
 }  // namespace
