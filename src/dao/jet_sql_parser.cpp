@@ -630,6 +630,11 @@ class parser {
     }
 
     std::unique_ptr<jet_sql_expr> unary() {
+        // Not may stand for an operand, as in 1 - Not x; it still takes in all that follows
+        // up to the next And or Or, as it binds less tightly than the comparisons.
+        if (peek().is_word("NOT")) {
+            return negation();
+        }
         if (peek().is_symbol(u"-") || peek().is_symbol(u"+")) {
             depth_guard guard(depth_);
             const jet_sql_token& sign = next();

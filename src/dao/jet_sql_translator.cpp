@@ -75,6 +75,24 @@ std::int32_t dao_size(jet_sql_type type, const typed& t) {
     }
 }
 
+// SQLite reads a sort or grouping key that is an integer constant as a column's number;
+// Access sorts or groups by the constant.
+text key_sql(const text& sql) {
+    size_t i = 0;
+    while (i < sql.size() && (sql[i] == u'(' || sql[i] == u'-' || sql[i] == u'+')) {
+        ++i;
+    }
+    size_t digits = 0;
+    while (i < sql.size() && sql[i] >= u'0' && sql[i] <= u'9') {
+        ++i;
+        ++digits;
+    }
+    while (i < sql.size() && sql[i] == u')') {
+        ++i;
+    }
+    return (digits > 0 && i == sql.size()) ? u"(" + sql + u" * 1)" : sql;
+}
+
 // The copy's columns are read as they are; every other text output carries the Access
 // collation so that DISTINCT, UNION and outer queries compare it as Access does.
 text output_sql(const typed& t, jet_sql_type target, bool converted) {
@@ -235,10 +253,11 @@ core_parts translator::core(const jet_sql_select_core& c, scope* outer,
     for (size_t i = 0; i < c.group_by.size(); ++i) {
         const typed g = expr(*c.group_by[i], s);
         s.group_sql.push_back(value_sql(g));
-        parts.group_sql += (i == 0 ? u"" : u", ") + sort_sql(g);
+        parts.group_sql += (i == 0 ? u"" : u", ") + key_sql(sort_sql(g));
     }
     s.clause = clause_t::select;
     parts.outputs = select_items(c, s);
+    s.outputs = &parts.outputs;  // the items' own vector is gone
 
     std::vector<typed> checked;
     if (c.having) {
@@ -249,7 +268,6 @@ core_parts translator::core(const jet_sql_select_core& c, scope* outer,
     }
     if (order_by != nullptr && !order_by->empty()) {
         s.clause = clause_t::order_by;
-        s.outputs = &parts.outputs;
         parts.keys = order_keys(*order_by, s, parts.outputs);
         for (const auto& key : parts.keys) {
             checked.push_back(key.value);
@@ -272,7 +290,7 @@ core_parts translator::core(const jet_sql_select_core& c, scope* outer,
                 selected = selected || value_sql(out.value) == key;
             }
             if (!selected) {
-                const jet_sql_expr& e = *(*order_by)[k].expr;
+                const jet_sql_expr& e = *parts.keys[k].item;
                 throw jet_sql_error(jet_sql_error::order_by_conflicts_with_distinct,
                                     "ORDER BY clause (" + tk_utf16_to_utf8(source_text(e)) +
                                         ") conflicts with DISTINCT.");
@@ -397,10 +415,11 @@ std::vector<order_key> translator::order_keys(const std::vector<jet_sql_order_it
         order_key key;
         key.descending = item.descending;
         const jet_sql_expr& e = *item.expr;
+        key.item = &e;
         if (e.kind == jet_sql_expr_kind::integer_literal && !e.parenthesized) {
+            // A column's number; any other integer is a constant, which sorts nothing.
             if (e.integer < 1 || static_cast<size_t>(e.integer) > outputs.size()) {
-                throw jet_sql_error(jet_sql_error::order_by_clause,
-                                    "Syntax error in ORDER BY clause.");
+                continue;
             }
             key.value = outputs[static_cast<size_t>(e.integer - 1)].value;
         } else {
@@ -585,7 +604,7 @@ text translator::limited_sql(const core_parts& parts, const std::vector<jet_sql_
     if (!parts.has_top) {
         text sql = core_sql(parts, targets, false);
         for (size_t k = 0; k < parts.keys.size(); ++k) {
-            sql += (k == 0 ? u" ORDER BY " : u", ") + sort_sql(parts.keys[k].value) +
+            sql += (k == 0 ? u" ORDER BY " : u", ") + key_sql(sort_sql(parts.keys[k].value)) +
                    (parts.keys[k].descending ? u" DESC" : u"");
         }
         return sql;

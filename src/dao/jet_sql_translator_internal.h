@@ -96,6 +96,7 @@ struct scope {
 struct order_key {
     typed value;
     bool descending = false;
+    const jet_sql_expr* item = nullptr;  // as written, for messages
 };
 
 // A translated SELECT core, before it becomes text: kept apart so that a UNION can give

@@ -187,6 +187,8 @@ const expression_case comparison_cases[] = {
     {u"Not [b]", boolean(false)},
     {u"Not True", boolean(false)},
     {u"Not 5", integer(-6), jet_sql_long},
+    {u"1 - Not 0", integer(2)},
+    {u"1 - Not 0 + 1", integer(3)},  // Not takes in 0 + 1
     {u"5 And 3", integer(1)},
     {u"5 Or 2", integer(7)},
     {u"True And Null", null_value()},

@@ -137,6 +137,11 @@ TEST_F(jet_sql_query, grouping_and_aggregates) {
         lines({"0|0|0|0"}));
     EXPECT_EQ(run(u"SELECT StDev(ID) FROM Customers WHERE ID = 1"), lines({"Null"}));
     EXPECT_EQ(run(u"SELECT Sum(Amount) FROM Orders WHERE ID > 100"), lines({"Null"}));
+    // A constant key is a constant, not a column's number: one group, no order.
+    EXPECT_EQ(run(u"SELECT 0, Count(*) FROM Orders GROUP BY 0"), lines({"0|7"}));
+    EXPECT_EQ(run(u"SELECT True, Count(*) FROM Orders GROUP BY True"), lines({"-1|7"}));
+    EXPECT_EQ(run(u"SELECT ID FROM Customers WHERE ID < 3 ORDER BY -3, ID"), lines({"1", "2"}));
+    EXPECT_EQ(run(u"SELECT ID FROM Customers WHERE ID < 3 ORDER BY 7, 1 DESC"), lines({"2", "1"}));
     EXPECT_EQ(run(u"SELECT Year(OrderDate) AS Y, Month(OrderDate), Count(*) FROM Orders GROUP BY "
                   u"Year(OrderDate), Month(OrderDate) ORDER BY Month(OrderDate)"),
               lines({"2003|1|2", "2003|2|2", "2003|3|3"}));
@@ -275,6 +280,15 @@ TEST_F(jet_sql_query, result_columns_have_names_types_and_origins) {
     EXPECT_EQ(text->columns()[1].size, 50);
     EXPECT_EQ(text->columns()[2].size, 30);
     EXPECT_EQ(text->columns()[3].type, jet_sql_memo);
+}
+
+TEST_F(jet_sql_query, aliases_of_select_items_serve_later_items_having_and_order_by) {
+    EXPECT_EQ(run(u"SELECT ID, Amount * 2 AS Twice, Twice + 1 AS More FROM Orders WHERE ID < 12 "
+                  u"ORDER BY Twice"),
+              lines({"11|$101|$102", "10|$200|$201"}));
+    EXPECT_EQ(run(u"SELECT CustomerID AS C, Count(*) AS N FROM Orders GROUP BY CustomerID HAVING "
+                  u"N > 1 ORDER BY C"),
+              lines({"1|2", "3|2"}));
 }
 
 TEST_F(jet_sql_query, rewinds_and_reads_again) {
