@@ -7,6 +7,7 @@
 #include "agent/agent_options.h"
 #include "agent/agent_run.h"
 #include "agent/agent_usage.h"
+#include "common/common_console_conversion_reporter.h"
 #include "common/common_console_error_handler.h"
 #include "common/common_mervane_convertor.h"
 #include "tk/tk_trace_log.h"
@@ -24,17 +25,21 @@ int main(int argc, char** argv) {
     tk_trace_log trace_log("", false, 3, false);
     console_error_handler errors(std::size(agent_error_texts), agent_error_texts);
     std::optional<mervane_convertor> converter(std::in_place);
+    console_conversion_reporter console(*converter);
+    converter->set_reporter(&console);
 
+    int exit_code = 0;
     try {
         if (argc < 2 || !parse_cmd_line(argc, argv)) {
             fatal_exit(agent_usage_text(agent_major_version, agent_minor_version));
         }
-        agent_run(*converter);
+        exit_code = agent_run(*converter);
         converter.reset();
     } catch (const tk_exception& e) {
         errors.handle(e, false);
+        exit_code = -1;
     } catch (const std::exception& e) {
         fatal_exit(e.what());
     }
-    return 0;
+    return exit_code;
 }

@@ -26,6 +26,13 @@ db2_converter_impl::db2_converter_impl(tk_converter& settings) : settings_(setti
     TK_TRACE(2, "db2_converter_impl::ctor");
 }
 
+void db2_converter_impl::connect_db2_server(const std::u16string& db_name) {
+    TK_WTRACE(2, u"db2_converter_impl::connect_db2_server(%s)", db_name.c_str());
+    connected_ = false;
+    engine_.connect(db_name, user_, password_);
+    connected_ = true;
+}
+
 void db2_converter_impl::set_connection(std::u16string db_name, std::u16string user,
                                         std::u16string password) {
     user_ = std::move(user);

@@ -2,12 +2,12 @@
 
 #include <string>
 
+#include "db2/db2_engine.h"
 #include "tk/tk_converter.h"
 #include "tk/tk_profile.h"
 
-// The DB2 side of the settings: schema, user and password. The database name is the
-// settings object's destination. The connection itself (the DB2 engine and
-// connect_db2_server) arrives with the DB2 side.
+// The DB2 side of the settings: schema, user and password, and the DB2 engine with the
+// connection a run writes through. The database name is the settings object's destination.
 class db2_converter_impl {
   public:
     explicit db2_converter_impl(tk_converter& settings);
@@ -23,7 +23,13 @@ class db2_converter_impl {
     // Stored uppercased (only a to z change), as DB2 folds an ordinary identifier.
     void set_schema(std::u16string_view schema);
 
+    // Connects the engine to the database (an ODBC data source name) with the user and
+    // password; a second call reconnects. A failure leaves the object not connected and
+    // raises the engine's db2_exception.
+    void connect_db2_server(const std::u16string& db_name);
+
     bool connected() const noexcept { return connected_; }
+    db2_engine& engine() noexcept { return engine_; }
     const std::u16string& schema() const noexcept { return schema_; }
     const std::u16string& user() const noexcept { return user_; }
     const std::u16string& password() const noexcept { return password_; }
@@ -36,6 +42,7 @@ class db2_converter_impl {
   private:
     tk_converter& settings_;
     bool connected_ = false;
+    db2_engine engine_;
     std::u16string schema_;
     std::u16string user_;
     std::u16string password_;

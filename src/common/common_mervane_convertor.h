@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "common/common_acc_converter_impl.h"
+#include "common/common_conversion_reporter.h"
 #include "common/common_db2_converter_impl.h"
 #include "tk/tk_singleton.h"
 #include "udb/udb_converter.h"
@@ -15,8 +18,24 @@ class mervane_convertor : public udb_converter, public tk_singleton<mervane_conv
     mervane_convertor();
     ~mervane_convertor() noexcept override;
 
-    // The conversion driver: opens both databases and converts the selection.
+    // The conversion driver: opens both databases and converts the selection, table by
+    // table in name order. Preconditions: the source was checked (check_acc_base) and DB2
+    // is connected (connect_db2_server). Errors go to the error policy; the run never
+    // raises a tk_exception.
     void run() override;
+    // Whether the last run went through all of its selection. False after a run that an
+    // error ended before its end (the databases could not be opened, the policy ended it).
+    bool run_completed() const noexcept { return run_completed_; }
+
+    // The user tables of the source database, in its order.
+    void get_all_tables(std::vector<std::u16string>& out);
+    // Whether the SQL text runs as a query on the source database.
+    virtual bool test_query(const std::u16string& sql);
+
+    // Where the run's progress lines and unexpected failures go; none by default. The
+    // reporter outlives the runs it is set for.
+    void set_reporter(conversion_reporter* reporter) noexcept { reporter_ = reporter; }
+    conversion_reporter* reporter() const noexcept { return reporter_; }
 
     db2_converter_impl& db2() noexcept { return db2_; }
     const db2_converter_impl& db2() const noexcept { return db2_; }
@@ -35,8 +54,12 @@ class mervane_convertor : public udb_converter, public tk_singleton<mervane_conv
     bool store_profile(tk_profile& profile) override;
 
   private:
+    void convert_selection();
+
     db2_converter_impl db2_;
     acc_converter_impl acc_;
     std::int32_t destination_format_ = -1;
     bool uppercase_ = false;
+    bool run_completed_ = false;
+    conversion_reporter* reporter_ = nullptr;
 };

@@ -49,10 +49,11 @@ std::vector<std::string> with(std::vector<std::string> arguments,
     return arguments;
 }
 
-// Until the conversion is built, complete options stop right after they were checked.
+// Complete options go on to the source check, which fails on a file that is not there:
+// reported by the error policy on the standard output, and nothing is converted.
 bool reached_the_run(const agent_result& result) {
     return result.exit_code == 255 && result.err.empty() &&
-           result.out.find("not built yet") != std::string::npos;
+           result.out.rfind("Error:\nCould not find file '", 0) == 0;
 }
 
 struct usage_case {
@@ -156,9 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(agent_missing_setting_test, complete_options_reach_the_run) {
     const agent_result result = run_agent(complete);
     EXPECT_TRUE(reached_the_run(result)) << result.out << result.err;
-    EXPECT_EQ(result.out,
-              "Error:\nThe conversion is not built yet: the options were read and checked, "
-              "nothing was converted.\n");
+    EXPECT_EQ(result.out, "Error:\nCould not find file '/data/north.mdb'.\n");
 }
 
 TEST(agent_profile_test, a_loaded_profile_makes_the_schema_option_unneeded) {
@@ -248,9 +247,11 @@ TEST(agent_logfile_test, the_log_starts_fresh_and_holds_the_level_3_messages) {
     EXPECT_EQ(read_file(log), "Invalid merge/overwrite mode\n");
 
     run_agent(with(complete, {"--logfile=" + log}));
-    EXPECT_EQ(read_file(log),
-              "Error:\nThe conversion is not built yet: the options were read and checked, "
-              "nothing was converted.\n");
+    const std::string trace = read_file(log);
+    EXPECT_EQ(trace.find("old run"), std::string::npos) << trace;
+    const std::string reported = "Error:\nCould not find file '/data/north.mdb'.\n";
+    ASSERT_GE(trace.size(), reported.size()) << trace;
+    EXPECT_EQ(trace.substr(trace.size() - reported.size()), reported) << trace;
 }
 
 TEST(agent_logfile_test, an_empty_log_file_name_writes_no_log) {

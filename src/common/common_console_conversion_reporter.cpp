@@ -1,0 +1,44 @@
+#include "common/common_console_conversion_reporter.h"
+
+#include "tk/tk_code_page.h"
+#include "tk/tk_converter.h"
+
+console_conversion_reporter::console_conversion_reporter(const tk_converter& settings,
+                                                         std::FILE* out, std::FILE* err)
+    : settings_(settings), out_(out), err_(err) {}
+
+// The progress lines have no blank before the parenthesis, unlike their trace lines:
+// scripts that read the agent's output expect them so.
+void console_conversion_reporter::on_database(const std::u16string& source, std::uint32_t tables) {
+    if (settings_.silent()) {
+        return;
+    }
+    std::fprintf(out_, "Converting database %s(%u tables)\n", tk_wide_to_ansi(source).c_str(),
+                 static_cast<unsigned>(tables));
+    std::fflush(out_);
+}
+
+void console_conversion_reporter::on_table(const std::u16string& name, std::int32_t records) {
+    if (settings_.silent()) {
+        return;
+    }
+    std::fprintf(out_, "Converting table %s(%d records)\n", tk_wide_to_ansi(name).c_str(),
+                 static_cast<int>(records));
+    std::fflush(out_);
+}
+
+void console_conversion_reporter::on_missing_table(const std::u16string& name) {
+    if (settings_.silent()) {
+        return;
+    }
+    std::fprintf(err_, "Table %s not exists\n", tk_wide_to_ansi(name).c_str());
+    std::fflush(err_);
+}
+
+void console_conversion_reporter::on_unexpected_error(const std::exception& error) {
+    if (settings_.silent()) {
+        return;
+    }
+    std::fprintf(err_, "ERROR:\n%s\n", error.what());
+    std::fflush(err_);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <string>
+
+// What a front end shows of a run besides the error policy's reports: the console agent
+// prints these lines, the wizard shows the progress fields instead and reports an
+// unexpected failure in its own way.
+class conversion_reporter {
+  public:
+    virtual ~conversion_reporter() = default;
+
+    virtual void on_database(const std::u16string& /*source*/, std::uint32_t /*tables*/) {}
+    virtual void on_table(const std::u16string& /*name*/, std::int32_t /*records*/) {}
+    // A plain table of the selection that the source database does not have.
+    virtual void on_missing_table(const std::u16string& /*name*/) {}
+    // A failure outside the exception family that ended the run.
+    virtual void on_unexpected_error(const std::exception& /*error*/) {}
+};

@@ -1,0 +1,180 @@
+#include "common/common_table_conversion.h"
+
+#include <memory>
+
+#include "common/common_error_handler.h"
+#include "common/common_mervane_convertor.h"
+#include "db2/db2_database.h"
+#include "db2/db2_exception.h"
+#include "db2/db2_tn_validator.h"
+#include "tk/tk_code_page.h"
+#include "tk/tk_exception.h"
+#include "tk/tk_string.h"
+#include "tk/tk_trace_log.h"
+#include "udb/udb_database.h"
+#include "udb/udb_recordset.h"
+
+namespace {
+
+const udb_indexes no_indexes;
+
+// Reports the rows still waiting in a table that failed, so that the refused ones among
+// them are reported too; a second failure of the same table only reaches the trace log.
+void flush_after_failure(udb_recordset& destination) {
+    try {
+        destination.flush();
+    } catch (const tk_exception& e) {
+        TK_TRACE(3, "The last rows of a failed table could not be sent: %s", e.what());
+    }
+}
+
+}  // namespace
+
+table_conversion::table_conversion(mervane_convertor& settings, udb_database& source,
+                                   db2_database& destination, db2_tn_validator& validator)
+    : settings_(settings),
+      source_(source),
+      destination_(destination),
+      validator_(validator),
+      reporter_(settings.reporter()) {
+    destination_.set_row_error_sink(this);
+}
+
+table_conversion::~table_conversion() {
+    destination_.set_row_error_sink(nullptr);
+}
+
+void table_conversion::convert_entry(const std::u16string& name, const std::u16string& sql) {
+    entry_ = &name;
+    try {
+        convert(name, sql);
+    } catch (const tk_exception& e) {
+        // The table stays as far as it got; the next entry converts.
+        error_handler& errors = error_handler::ref();
+        errors.set_context(name);
+        errors.handle(e, false);
+    }
+    entry_ = nullptr;
+    settings_.count_table();
+}
+
+void table_conversion::on_refused_row(const std::u16string& table, std::int32_t record_number,
+                                      const db2_exception& error) {
+    error_handler& errors = error_handler::ref();
+    errors.set_context(entry_ != nullptr ? *entry_ : table, record_number);
+    errors.handle(error, false);
+}
+
+std::u16string table_conversion::destination_name(const std::u16string& name) const {
+    std::u16string chosen = validator_.is_acceptable(name) ? name : validator_.get_safe_name(name);
+    if (settings_.uppercase()) {
+        chosen = tk_wstring::to_upper(chosen);
+    }
+    return chosen;
+}
+
+bool table_conversion::prepare_existing(const std::u16string& table) {
+    if (!destination_.is_table_exist(table)) {
+        return true;
+    }
+    TK_WTRACE(2, u"Table %s already exists", table.c_str());
+    switch (settings_.mode()) {
+        case udb_converter::mode_overwrite:
+            TK_TRACE(2, "Overwrite existing table");
+            // Appending to the old rows instead would double them.
+            if (!destination_.delete_tab(table)) {
+                throw tk_exception("The existing table cannot be dropped to be created again.",
+                                   tk_exception::level_error);
+            }
+            return true;
+        case udb_converter::mode_skip:
+            TK_TRACE(2, "Skip existing table");
+            return false;
+        default:
+            return true;
+    }
+}
+
+void table_conversion::convert(const std::u16string& name, const std::u16string& sql) {
+    settings_.set_current_table_name(name);
+    settings_.set_current_record(0);
+    settings_.set_current_table_records(0);
+
+    const bool plain_table = sql.empty();
+    if (plain_table && !source_.is_table_exist(name)) {
+        TK_WTRACE(3, u"Table %s not exists", name.c_str());
+        if (reporter_ != nullptr) {
+            reporter_->on_missing_table(name);
+        }
+        return;
+    }
+    const std::unique_ptr<udb_recordset> source = plain_table
+                                                      ? source_.get_table(name, udb_open_read)
+                                                      : source_.get_query(name, sql, udb_open_read);
+    if (!source) {
+        TK_WTRACE(3, u"Skip system/linked table '%s'", name.c_str());
+        return;
+    }
+
+    const std::u16string table = destination_name(name);
+    if (!prepare_existing(table)) {
+        return;
+    }
+    const std::unique_ptr<udb_recordset> destination =
+        destination_.is_table_exist(table)
+            ? destination_.get_table(table, udb_open_append)
+            : destination_.create_table(table, source->schema(),
+                                        settings_.skip_indexes() ? no_indexes : source->indexes());
+    if (settings_.mode() == udb_converter::mode_merge &&
+        !source->schema().conform_to(destination->schema())) {
+        throw tk_exception(
+            tk_wide_to_ansi(u"The structure of data source does not conform to the destination "
+                            u"table."),
+            tk_exception::level_error);
+    }
+    if (table != name) {
+        TK_WTRACE(2, u"Store generated table name '%s'", table.c_str());
+        validator_.add_used_name(table);
+        destination_.names_map().add_tn_mapping(name, table);
+    }
+    validator_.add_restricted_name(table);
+
+    const std::int32_t records = source->record_count();
+    settings_.set_current_table_records(static_cast<std::uint32_t>(records));
+    TK_WTRACE(3, u"Converting table %s (%d records)", name.c_str(), static_cast<int>(records));
+    if (reporter_ != nullptr) {
+        reporter_->on_table(name, records);
+    }
+    if (records != 0 && !settings_.definitions_only()) {
+        try {
+            copy_rows(*source, *destination);
+        } catch (const tk_exception&) {
+            flush_after_failure(*destination);
+            throw;
+        }
+    }
+    // The last batch goes now, while its refused rows can still be reported.
+    destination->flush();
+}
+
+void table_conversion::copy_rows(udb_recordset& source, udb_recordset& destination) {
+    std::uint32_t record = 0;
+    source.reset();
+    while (!source.is_eof()) {
+        TK_TRACE(1, "Converting %d record", static_cast<int>(record));
+        try {
+            const udb_record* row = source.get_item();
+            if (row == nullptr) {
+                throw tk_mail_assertion("../common/udb_conv", __LINE__);
+            }
+            destination.append_record(*row);
+        } catch (const db2_exception& e) {
+            // The row is skipped; the rows around it are kept.
+            error_handler& errors = error_handler::ref();
+            errors.set_context(*entry_, static_cast<std::int32_t>(record + 1));
+            errors.handle(e, false);
+        }
+        source.next();
+        settings_.set_current_record(++record);
+    }
+}
