@@ -1,0 +1,58 @@
+#include "db2lite_command_register.h"
+
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+#include "db2lite_command_ini.h"
+
+std::string db2lite_absolute_path(const std::string& path) {
+    if (!path.empty() && path.front() == '/') {
+        return path;
+    }
+    char cwd[PATH_MAX];
+    if (getcwd(cwd, sizeof cwd) == nullptr) {
+        throw std::runtime_error("cannot read the current directory");
+    }
+    return std::string(cwd) + "/" + path;
+}
+
+std::string db2lite_driver_beside_program() {
+    char self[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) {
+        return {};
+    }
+    std::string path(self, static_cast<std::size_t>(n));
+    path = path.substr(0, path.rfind('/') + 1) + "libdb2lite.so";
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? path : std::string();
+}
+
+void db2lite_register(const db2lite_registration& r) {
+    if (r.dsn.empty() || r.dsn.find_first_of("[]=;{}") != std::string::npos) {
+        throw std::runtime_error("a data source name has no [ ] = ; { } in it");
+    }
+    struct stat info {};
+    if (stat(r.directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        throw std::runtime_error(r.directory + " is not a directory");
+    }
+    db2lite_ini_file drivers(r.directory + "/odbcinst.ini");
+    drivers.set_section("db2lite", {{"Description", "db2lite, an embedded DB2-dialect database"},
+                                    {"Driver", r.driver}});
+    drivers.save();
+    db2lite_ini_file sources(r.directory + "/odbc.ini");
+    std::vector<std::pair<std::string, std::string>> entries = {
+        {"Description", "db2lite database"},
+        // The driver's own path, so that the data source works with ODBCINI alone too.
+        {"Driver", r.driver},
+        {"Database", r.database},
+    };
+    if (!r.statement_log.empty()) {
+        entries.emplace_back("StatementLog", r.statement_log);
+    }
+    sources.set_section(r.dsn, entries);
+    sources.save();
+}

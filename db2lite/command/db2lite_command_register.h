@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+struct db2lite_registration {
+    std::string dsn;
+    std::string database;       // absolute path of the database file
+    std::string directory;      // where odbcinst.ini and odbc.ini go
+    std::string driver;         // absolute path of libdb2lite.so
+    std::string statement_log;  // optional
+};
+
+// Writes the driver into DIR/odbcinst.ini and the data source into DIR/odbc.ini, so that
+// ODBCSYSINI=DIR ODBCINI=DIR/odbc.ini find both without any system file.
+void db2lite_register(const db2lite_registration& registration);
+
+// libdb2lite.so beside this program, or empty when it is not there.
+std::string db2lite_driver_beside_program();
+std::string db2lite_absolute_path(const std::string& path);

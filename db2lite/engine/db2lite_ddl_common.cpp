@@ -1,0 +1,134 @@
+#include <algorithm>
+
+#include "db2lite_ddl.h"
+#include "db2lite_messages.h"
+#include "db2lite_rewriter.h"
+#include "db2lite_session.h"
+
+namespace db2lite_ddl {
+
+db2lite_table_def user_table(db2lite_ddl_context& ctx, const db2lite_object_name& name,
+                             std::string_view operation) {
+    const std::string& schema = ctx.session.schema_or_current(name.schema);
+    auto table = ctx.session.catalog().table(schema, name.name);
+    if (!table) {
+        throw db2lite_msg::undefined_name(db2lite_msg::qualified(schema, name.name),
+                                          db2lite_msg::object_kind::table);
+    }
+    if (table->is_system()) {
+        throw db2lite_msg::system_object(operation);
+    }
+    if (table->type != 'T') {
+        throw db2lite_msg::not_a_table(table->qualified_name());
+    }
+    return std::move(*table);
+}
+
+void check_user_schema(const std::string& schema) {
+    if (schema.rfind("SYS", 0) == 0) {
+        throw db2lite_msg::reserved_schema(schema);
+    }
+}
+
+void ensure_schema(db2lite_ddl_context& ctx, const std::string& schema) {
+    check_user_schema(schema);
+    if (!ctx.session.catalog().schema_exists(schema)) {
+        ctx.session.catalog().insert_schema(schema, ctx.session.user());
+    }
+}
+
+void create_storage_index(db2lite_ddl_context& ctx, const db2lite_table_def& table,
+                          const db2lite_index_def& index) {
+    bool nullable = false;
+    for (const auto& c : index.columns) {
+        nullable = nullable || table.columns[static_cast<std::size_t>(c.colno)].nullable;
+    }
+    std::string sql = index.is_unique() ? "CREATE UNIQUE INDEX " : "CREATE INDEX ";
+    sql += db2lite_rewriter::quote(index.storage) + " ON " +
+           db2lite_rewriter::quote(table.storage) + " (";
+    for (std::size_t i = 0; i < index.columns.size(); ++i) {
+        const auto& column = table.columns[static_cast<std::size_t>(index.columns[i].colno)];
+        const std::string name = db2lite_rewriter::quote(column.name);
+        if (i > 0) {
+            sql += ", ";
+        }
+        if (index.is_unique() && nullable) {
+            // DB2's unique indexes treat NULLs as equal: the key is (is null, value).
+            const std::string_view declaration = db2lite_types::storage_declaration(column.type);
+            const auto collate = declaration.find("COLLATE");
+            sql += "(" + name + " IS NULL), ifnull(" + name + ", 0)";
+            if (collate != std::string_view::npos) {
+                sql += " ";
+                sql += declaration.substr(collate);
+            }
+        } else {
+            sql += name;
+        }
+        if (index.columns[i].descending) {
+            sql += " DESC";
+        }
+    }
+    sql += ")";
+    const int rc = sqlite3_exec(ctx.session.db(), sql.c_str(), nullptr, nullptr, nullptr);
+    if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) {
+        throw db2lite_msg::unique_index_on_duplicates();
+    }
+    if (rc != SQLITE_OK) {
+        db2lite_raise_sqlite(ctx.session.db(), rc);
+    }
+}
+
+void drop_storage_object(db2lite_ddl_context& ctx, const char* kind, const std::string& storage) {
+    const std::string sql = std::string("DROP ") + kind + " " + db2lite_rewriter::quote(storage);
+    db2lite_exec(ctx.session.db(), sql.c_str());
+}
+
+void add_key(db2lite_ddl_context& ctx, db2lite_table_def& table, const db2lite_key_spec& key) {
+    auto& catalog = ctx.session.catalog();
+    db2lite_index_def index;
+    for (const auto& name : key.columns) {
+        const int colno = table.find_column(name);
+        if (colno < 0) {
+            throw db2lite_msg::column_not_in_table(name, table.qualified_name());
+        }
+        for (const auto& c : index.columns) {
+            if (c.colno == colno) {
+                throw db2lite_msg::duplicate_name(name);
+            }
+        }
+        const auto& column = table.columns[static_cast<std::size_t>(colno)];
+        if (db2lite_types::is_lob(column.type)) {
+            throw db2lite_msg::lob_in_key(column.name);
+        }
+        if (column.nullable) {
+            throw db2lite_msg::nullable_key_column(column.name);
+        }
+        index.columns.push_back({colno, false});
+    }
+    if (key.primary && table.primary_key() != nullptr) {
+        throw db2lite_msg::table_already_has_key(table.qualified_name(), "PRIMARY");
+    }
+    if (!key.constraint_name.empty()) {
+        for (const auto& existing : table.indexes) {
+            if (existing.constraint_name == key.constraint_name) {
+                throw db2lite_msg::object_exists(key.constraint_name,
+                                                 db2lite_msg::object_kind::other);
+            }
+        }
+    }
+    index.schema = table.schema;
+    index.name = catalog.system_index_name();
+    index.unique_rule = key.primary ? 'P' : 'U';
+    index.system_required = true;
+    index.constraint_name = key.constraint_name.empty() ? index.name : key.constraint_name;
+    index.index_id = 1;
+    for (const auto& existing : table.indexes) {
+        index.index_id = std::max(index.index_id, existing.index_id + 1);
+    }
+    index.storage = catalog.free_storage_name(index.schema + "." + index.name);
+    create_storage_index(ctx, table, index);
+    catalog.insert_index(table, index, ctx.session.user());
+    table.indexes.push_back(std::move(index));
+}
+
+}  // namespace db2lite_ddl

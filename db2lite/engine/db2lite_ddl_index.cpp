@@ -1,0 +1,59 @@
+#include <algorithm>
+
+#include "db2lite_ddl.h"
+#include "db2lite_messages.h"
+#include "db2lite_session.h"
+
+namespace db2lite_ddl {
+
+void create_index(db2lite_ddl_context& ctx, const db2lite_create_index& create) {
+    auto& catalog = ctx.session.catalog();
+    db2lite_table_def table = user_table(ctx, create.table, "CREATE INDEX");
+    db2lite_index_def index;
+    index.schema = ctx.session.schema_or_current(create.index.schema);
+    index.name = create.index.name;
+    check_user_schema(index.schema);
+    if (catalog.index_exists(index.schema, index.name)) {
+        throw db2lite_msg::object_exists(db2lite_msg::qualified(index.schema, index.name),
+                                         db2lite_msg::object_kind::index);
+    }
+    for (const auto& [name, descending] : create.columns) {
+        const int colno = table.find_column(name);
+        if (colno < 0) {
+            throw db2lite_msg::column_not_in_table(name, table.qualified_name());
+        }
+        for (const auto& c : index.columns) {
+            if (c.colno == colno) {
+                throw db2lite_msg::duplicate_name(name);
+            }
+        }
+        if (db2lite_types::is_lob(table.columns[static_cast<std::size_t>(colno)].type)) {
+            throw db2lite_msg::lob_in_key(name);
+        }
+        index.columns.push_back({colno, descending});
+    }
+    index.unique_rule = create.unique ? 'U' : 'D';
+    // DB2 makes no second index where one with the same key already serves.
+    for (const auto& existing : table.indexes) {
+        bool same = existing.columns.size() == index.columns.size();
+        for (std::size_t i = 0; same && i < index.columns.size(); ++i) {
+            same = existing.columns[i].colno == index.columns[i].colno &&
+                   existing.columns[i].descending == index.columns[i].descending;
+        }
+        if (same && (existing.is_unique() || !create.unique)) {
+            ctx.warnings.push_back(db2lite_msg::index_already_exists_warning(
+                db2lite_msg::qualified(existing.schema, existing.name)));
+            return;
+        }
+    }
+    index.index_id = 1;
+    for (const auto& existing : table.indexes) {
+        index.index_id = std::max(index.index_id, existing.index_id + 1);
+    }
+    ensure_schema(ctx, index.schema);
+    index.storage = catalog.free_storage_name(index.schema + "." + index.name);
+    create_storage_index(ctx, table, index);
+    catalog.insert_index(table, index, ctx.session.user());
+}
+
+}  // namespace db2lite_ddl

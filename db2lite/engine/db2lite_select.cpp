@@ -1,0 +1,91 @@
+#include <memory>
+
+#include "db2lite_bind.h"
+#include "db2lite_describe.h"
+#include "db2lite_messages.h"
+#include "db2lite_rewriter.h"
+#include "db2lite_session.h"
+#include "db2lite_statement_factory.h"
+
+namespace {
+
+// SELECT, VALUES and WITH queries: rewritten once into SQLite text, run with the
+// parameters bound, read through a cursor that stays open until the application closes it.
+class query_statement : public db2lite_statement {
+  public:
+    query_statement(db2lite_session& session, std::shared_ptr<const db2lite_parsed> parsed,
+                    db2lite_query query)
+        : session_(session), parsed_(std::move(parsed)), query_(query) {
+        build();
+    }
+
+    int parameter_count() const override { return parsed_->marker_count; }
+    bool is_query() const override { return true; }
+
+    std::vector<db2lite_result_column> describe() override {
+        return db2lite_describe(stmt_.get(), tables_, false);
+    }
+
+    db2lite_execution execute(db2lite_parameters& parameters, bool) override {
+        if (parameters.rows() > 1) {
+            throw db2lite_msg::driver_not_capable();
+        }
+        if (session_.catalog().version() != version_) {
+            build();
+        }
+        db2lite_session::statement_scope scope(session_, false);
+        auto& functions = session_.functions();
+        functions.statement_time = db2lite_datetime::now();
+        functions.pending_error.reset();
+        sqlite3_stmt* stmt = stmt_.get();
+        sqlite3_reset(stmt);
+        for (std::size_t k = 0; k < markers_.size(); ++k) {
+            db2lite_source_value value;
+            parameters.get(0, markers_[k], value);
+            db2lite_bind_source(stmt, static_cast<int>(k + 1), value, scratch_[k]);
+        }
+        const int rc = sqlite3_step(stmt);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+            const db2lite_error error = functions.take_error(session_.db(), rc);
+            sqlite3_reset(stmt);
+            throw error;
+        }
+        scope.commit();
+        const bool has_row = rc == SQLITE_ROW;
+        db2lite_execution execution;
+        execution.rows_processed = 1;
+        execution.result = std::make_unique<db2lite_sqlite_result>(
+            stmt, db2lite_describe(stmt, tables_, has_row), has_row, &functions);
+        return execution;
+    }
+
+  private:
+    void build() {
+        version_ = session_.catalog().version();
+        db2lite_rewriter rewriter(session_, *parsed_);
+        rewriter.query(query_.range, true);
+        rewriter.verify_columns();
+        markers_ = rewriter.markers();
+        tables_ = rewriter.tables();
+        scratch_.assign(markers_.size(), std::string());
+        db2lite_guarded_prepare guard(session_.functions());
+        stmt_ = db2lite_stmt(session_.db(), rewriter.text(), true);
+    }
+
+    db2lite_session& session_;
+    std::shared_ptr<const db2lite_parsed> parsed_;
+    db2lite_query query_;
+    std::int64_t version_ = 0;
+    std::vector<int> markers_;
+    std::vector<db2lite_table_def> tables_;
+    std::vector<std::string> scratch_;
+    db2lite_stmt stmt_;
+};
+
+}  // namespace
+
+std::unique_ptr<db2lite_statement> db2lite_make_query(db2lite_session& session,
+                                                      std::shared_ptr<const db2lite_parsed> parsed,
+                                                      const db2lite_query& query) {
+    return std::make_unique<query_statement>(session, std::move(parsed), query);
+}
