@@ -108,13 +108,7 @@ const function_spec* find_function(std::u16string_view name) {
     return nullptr;
 }
 
-void absorb(typed& out, const typed& in) {
-    out.aggregate = out.aggregate || in.aggregate;
-    out.ranges |= in.ranges;
-    out.loose.insert(out.loose.end(), in.loose.begin(), in.loose.end());
-}
-
-text type_code(const typed& t) {
+text value_type_code(const typed& t) {
     return translator::number(static_cast<int>(t.logical ? jet_sql_boolean : t.type));
 }
 
@@ -271,7 +265,7 @@ typed translator::call(const jet_sql_expr& e, scope& s) {
         if (count < 1 || count > 4) {
             wrong_count();
         }
-        t.sql = u"jet_format(" + value_sql(args[0]) + u", " + type_code(args[0]) + u", " +
+        t.sql = u"jet_format(" + value_sql(args[0]) + u", " + value_type_code(args[0]) + u", " +
                 (count > 1 ? text_sql(args[1]) : u"NULL") + u", " +
                 (count > 2 ? number_sql(args[2]) : u"1") + u", " +
                 (count > 3 ? number_sql(args[3]) : u"1") + u")";
@@ -300,7 +294,7 @@ typed translator::call(const jet_sql_expr& e, scope& s) {
         if (count != 1) {
             wrong_count();
         }
-        t.sql = u"jet_cstr_strict(" + value_sql(args[0]) + u", " + type_code(args[0]) + u")";
+        t.sql = u"jet_cstr_strict(" + value_sql(args[0]) + u", " + value_type_code(args[0]) + u")";
         t.type = args[0].type == jet_sql_memo ? jet_sql_memo : jet_sql_text;
         t.size = jet_sql_is_text(args[0].type) ? args[0].size : number_text_size;
         return t;
@@ -384,7 +378,7 @@ typed translator::call(const jet_sql_expr& e, scope& s) {
                 t.sql += date_sql(args[i]);
                 break;
             case 'v':
-                t.sql += value_sql(args[i]) + u", " + type_code(args[i]);
+                t.sql += value_sql(args[i]) + u", " + value_type_code(args[i]);
                 break;
             default:
                 t.sql += value_sql(args[i]);

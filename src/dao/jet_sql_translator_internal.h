@@ -203,4 +203,23 @@ bool same_ascii(std::u16string_view a, std::string_view b);
 inline constexpr std::u16string_view collate_suffix = u" COLLATE jet_text";
 inline constexpr std::int32_t number_text_size = 30;
 
+// A Yes/No value, a logical result or Null: what And and Or take as truth values.
+bool booleanish(const typed& t);
+// A condition that is 1 for True, 0 for False, NULL for Null.
+text bool01(const typed& t);
+// The type of the value, logical results being Yes/No.
+jet_sql_type effective(const typed& t);
+text type_code(jet_sql_type type);
+// The longest text of a value, -1 when unbounded.
+std::int32_t text_bound(const typed& t);
+// Takes in what an operand contributes: aggregates, FROM items, loose columns.
+void absorb(typed& out, const typed& in);
+// The type of + - * on two numbers: at least Long, a Single meeting a Long makes a Double.
+jet_sql_type arithmetic_type(jet_sql_type a, jet_sql_type b);
+text op_symbol(jet_sql_op op);
+bool is_text_literal(const typed& t);
+bool is_integer_literal(const typed& t);
+// A GUID literal '{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}' as the 16 bytes Access stores.
+bool guid_blob(std::u16string_view literal, text& blob);
+
 }  // namespace jet_sql_detail
