@@ -812,11 +812,16 @@ class parser {
         }
         auto expr = node(jet_sql_expr_kind::column, begin);
         expr->name = first.text;
-        if ((peek().is_symbol(u".") || peek().is_symbol(u"!")) &&
-            (peek(1).kind == jet_sql_token_kind::word ||
-             peek(1).kind == jet_sql_token_kind::name)) {
-            next();
-            expr->qualifier = std::move(expr->name);
+        // Table.Field, or a longer path such as Forms!Orders!ID, which names no column of
+        // the query and so is a parameter.
+        while ((peek().is_symbol(u".") || peek().is_symbol(u"!")) &&
+               (peek(1).kind == jet_sql_token_kind::word ||
+                peek(1).kind == jet_sql_token_kind::name)) {
+            const std::u16string separator = next().text;
+            if (!expr->qualifier.empty()) {
+                expr->qualifier += separator;
+            }
+            expr->qualifier += expr->name;
             expr->name = next().text;
             expr->end = last_end();
         }

@@ -72,6 +72,7 @@ const refusal_case syntax_errors[] = {
     {u"SELECT * FROM Missing", 3078, "'Missing'"},
     {u"SELECT Nope FROM T", 3061, "Nope"},
     {u"SELECT T.Nope, Other.ID FROM T", 3061, "Expected 2"},
+    {u"SELECT * FROM T WHERE ID = [Forms]![Orders]![ID]", 3061, "[Forms]![Orders]![ID]"},
     {u"SELECT ID FROM T, T AS U", 3079, "'ID'"},
     {u"SELECT * FROM T WHERE", 3075, "Syntax error"},
     {u"SELECT ID Name FROM T", 3075, "'ID Name'"},
