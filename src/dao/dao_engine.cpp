@@ -107,8 +107,5 @@ void dao_engine::record_error(std::int32_t number, const std::string& descriptio
     if (!engine_) {
         return;
     }
-    // The list is the engine's own (DBEngine.Errors); the engine hands it out read-only
-    // because its callers only read it, but a failure of the query layer belongs in it too.
-    auto& errors = const_cast<jet_error_list&>(engine_->errors());
-    errors.set(jet_error{number, description});
+    engine_->record_error(jet_error{number, description});
 }

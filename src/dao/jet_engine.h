@@ -28,6 +28,8 @@ class jet_engine {
     int version_key() const noexcept { return version_key_; }
     // DBEngine.Errors: the errors of the last failed call.
     const jet_error_list& errors() const noexcept { return *errors_; }
+    // Failures of layers above the engine (the query layer) belong in the same list.
+    void record_error(const jet_error& error) { errors_->set(error); }
 
     // DBEngine.SystemDB. The file must exist and be a Jet database (3028 otherwise); it is
     // used by every later CreateWorkspace.
