@@ -252,6 +252,7 @@ void db2_cache::execute_batch(std::size_t count, std::vector<db2_refused_row>& r
               status_unset);
     rows_processed_ = 0;
     ++executions_;
+    last_execution_rows_ = count;
     const execution result = run_execution(no_row);
     if (result.code == SQL_SUCCESS) {
         return;
@@ -344,7 +345,7 @@ void db2_cache::execute_rows_alone(const std::vector<std::size_t>& rows,
                                             row);
         }
         row_status_[0] = status_unset;
-        ++executions_;
+        ++rows_executed_alone_;
         const execution result = run_execution(row);
         if (result.code == SQL_SUCCESS || result.code == SQL_SUCCESS_WITH_INFO) {
             continue;

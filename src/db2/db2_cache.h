@@ -74,8 +74,10 @@ class db2_cache {
     // Pieces from the count-th on are dropped (a record that could not be stored).
     void drop_pieces_from(std::size_t count) noexcept;
 
-    // Counters for tests and benchmarks.
+    // Array executions, the rows of the last one, and rows executed again by themselves.
     std::size_t executions() const noexcept { return executions_; }
+    std::size_t last_execution_rows() const noexcept { return last_execution_rows_; }
+    std::size_t rows_executed_alone() const noexcept { return rows_executed_alone_; }
     bool atomic_arrays() const noexcept { return atomic_arrays_; }
 
   private:
@@ -114,4 +116,6 @@ class db2_cache {
     std::vector<unsigned char> piece_bytes_;
     std::size_t first_get_data_column_;
     std::size_t executions_ = 0;
+    std::size_t last_execution_rows_ = 0;
+    std::size_t rows_executed_alone_ = 0;
 };

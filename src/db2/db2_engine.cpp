@@ -178,7 +178,26 @@ bool db2_engine::is_schema_exist(const std::u16string& name) {
             return true;
         }
     }
-    return false;
+    return is_schema_in_catalogue(name);
+}
+
+bool db2_engine::is_schema_in_catalogue(const std::u16string& name) {
+    // A schema without tables has no rows in the table list, yet creating it again fails.
+    try {
+        db2_statement statement;
+        const SQLHSTMT h = statement.handle();
+        SQLLEN name_length = static_cast<SQLLEN>(name.size() * sizeof(char16_t));
+        statement.check(SQLBindParameter(h, 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR,
+                                         name.size() + 1, 0, db2_sqlw(name), name_length,
+                                         &name_length));
+        statement.exec_direct(u"SELECT count(*) FROM SYSCAT.SCHEMATA WHERE SCHEMANAME = ?");
+        SQLINTEGER count = 0;
+        SQLLEN indicator = 0;
+        statement.check(SQLBindCol(h, 1, SQL_C_LONG, &count, sizeof count, &indicator));
+        return SQLFetch(h) == SQL_SUCCESS && indicator != SQL_NULL_DATA && count > 0;
+    } catch (const db2_exception&) {
+        return false;
+    }
 }
 
 void db2_engine::create_schema(const std::u16string& name) {

@@ -34,7 +34,8 @@ class db2_engine : public tk_singleton<db2_engine> {
     // `exact_schema` rows of other schemas that the pattern also matches are left out.
     void find_tables(const std::u16string& schema_pattern, const std::u16string& table_pattern,
                      std::vector<std::u16string>& out, bool exact_schema = false);
-    // Exact, case-sensitive comparison with the listed schemas.
+    // Exact, case-sensitive comparison with the schemas of the listed tables, and with the
+    // schema catalogue for a schema that has no table yet.
     bool is_schema_exist(const std::u16string& name);
     void create_schema(const std::u16string& name);
     void execute(const std::u16string& sql);
@@ -55,6 +56,7 @@ class db2_engine : public tk_singleton<db2_engine> {
 
   private:
     void release_handles() noexcept;
+    bool is_schema_in_catalogue(const std::u16string& name);
 
     bool initialized_ = false;
     std::u16string database_;
