@@ -202,6 +202,9 @@ void assign_decimal(const db2lite_column_def& column, const db2lite_source_value
     db2lite_decimal::number n;
     std::string text_buffer;
     const bool decfloat = column.type.kind == k::decfloat;
+    if (v.kind == vk::real && !std::isfinite(v.real)) {
+        overflow(v);
+    }
     // Text input is read before `scratch` takes the result, so it needs its own buffer.
     std::string& input = v.kind == vk::text16 ? text_buffer : scratch;
     if (!number_of(column, v, n, input, decfloat)) {

@@ -527,7 +527,11 @@ void db2lite_rewriter::emit(db2lite_token_range range, bool name_items) {
                 continue;
             }
             case tk::delimited:
-                i = name_chain(i, end);
+                if (f.clause == frame::clause_t::from && f.expect_table && !f.in_on) {
+                    i = table_reference(i, end, f);
+                } else {
+                    i = name_chain(i, end);
+                }
                 continue;
             case tk::symbol:
                 if (t.text == "(") {

@@ -1,0 +1,186 @@
+// DB2's rules for the values that INSERT, UPDATE and DELETE write, with their SQL constants.
+#include "db2lite_test_session.h"
+
+namespace {
+
+using namespace db2lite_client;
+
+class db2lite_dml : public db2lite_connected {};
+
+TEST_F(db2lite_dml, fails_where_db2_fails) {
+    run_script(dbc_,
+               {
+                   {"CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, S SMALLINT, B BIGINT, "
+                    "V VARCHAR(3), C CHAR(2), G VARGRAPHIC(2), D DECIMAL(5,2), F DECFLOAT(16), "
+                    "DA DATE, TS TIMESTAMP, BIN VARCHAR(2) FOR BIT DATA, R REAL)",
+                    0, ""},
+                   {"INSERT INTO T (ID) VALUES (1)", 0, ""},
+                   {"INSERT INTO T (ID) VALUES (1)", -803, "23505"},
+                   {"INSERT INTO T (ID) VALUES (NULL)", -407, "23502"},
+                   {"INSERT INTO T (S) VALUES (1)", -407, "23502"},
+                   {"INSERT INTO T (ID, NOPE) VALUES (2, 1)", -206, "42703"},
+                   {"INSERT INTO T (ID, ID) VALUES (2, 2)", -612, "42711"},
+                   {"INSERT INTO T (ID, S) VALUES (2)", -117, "42802"},
+                   {"INSERT INTO T (ID, S) VALUES (2, 32768)", -413, "22003"},
+                   {"INSERT INTO T (ID, S) VALUES (2, -32768)", 0, ""},
+                   {"INSERT INTO T (ID, B) VALUES (3, 9223372036854775808)", -413, "22003"},
+                   {"INSERT INTO T (ID, B) VALUES (3, -9223372036854775808)", 0, ""},
+                   {"INSERT INTO T (ID, D) VALUES (4, 1000.00)", -413, "22003"},
+                   {"INSERT INTO T (ID, D) VALUES (4, 999.999)", 0, ""},
+                   {"INSERT INTO T (ID, V) VALUES (5, 'abcd')", -433, "22001"},
+                   {"INSERT INTO T (ID, V) VALUES (5, 'abc   ')", 0, ""},
+                   {"INSERT INTO T (ID, V) VALUES (6, 'éé')", -433, "22001"},
+                   {"INSERT INTO T (ID, G) VALUES (6, 'éé')", 0, ""},
+                   {"INSERT INTO T (ID, G) VALUES (7, 'ééé')", -433, "22001"},
+                   {"INSERT INTO T (ID, C) VALUES (7, 'abc')", -433, "22001"},
+                   {"INSERT INTO T (ID, BIN) VALUES (7, X'010203')", -433, "22001"},
+                   {"INSERT INTO T (ID, S) VALUES (7, 'x')", -420, "22018"},
+                   {"INSERT INTO T (ID, DA) VALUES (7, '2001-02-30')", -181, "22007"},
+                   {"INSERT INTO T (ID, DA) VALUES (7, 'yesterday')", -180, "22007"},
+                   {"INSERT INTO T (ID, TS) VALUES (7, '2001-02-03 24:00:01')", -181, "22007"},
+                   {"INSERT INTO T (ID, TS) VALUES (7, '2001-02-03-04.05.06.123456')", 0, ""},
+                   {"INSERT INTO T (ID, F) VALUES (8, '1E385')", -413, "22003"},
+                   {"INSERT INTO T (ID, F) VALUES (8, '1E384')", 0, ""},
+                   {"INSERT INTO T (ID, R) VALUES (9, 1E39)", -413, "22003"},
+                   {"INSERT INTO T VALUES (9)", -117, "42802"},
+                   {"INSERT INTO NOPE VALUES (1)", -204, "42704"},
+                   {"INSERT INTO SYSCAT.TABLES (TABNAME) VALUES ('X')", -150, "42807"},
+                   {"UPDATE T SET S = 40000 WHERE ID = 1", -413, "22003"},
+                   {"UPDATE T SET V = 'toolong' WHERE ID = 1", -433, "22001"},
+                   {"UPDATE T SET ID = 2 WHERE ID = 1", -803, "23505"},
+                   {"UPDATE T SET ID = NULL WHERE ID = 1", -407, "23502"},
+                   {"UPDATE T SET NOPE = 1", -206, "42703"},
+                   {"UPDATE T SET S = 1 WHERE ID = 12345", 0, ""},
+                   {"DELETE FROM T WHERE ID = 12345", 0, ""},
+                   {"DELETE FROM NOPE", -204, "42704"},
+               });
+}
+
+TEST_F(db2lite_dml, searched_update_or_delete_without_rows_is_no_data) {
+    run("CREATE TABLE T (A INTEGER)");
+    statement stmt(dbc_);
+    EXPECT_EQ(stmt.exec("UPDATE T SET A = 1"), SQL_NO_DATA);
+    EXPECT_EQ(stmt.exec("DELETE FROM T"), SQL_NO_DATA);
+    EXPECT_EQ(stmt.exec("INSERT INTO T VALUES (1), (2), (3)"), SQL_SUCCESS);
+    SQLLEN count = 0;
+    SQLRowCount(stmt.handle(), &count);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(stmt.exec("UPDATE T SET A = A + 10 WHERE A > 1"), SQL_SUCCESS);
+    SQLRowCount(stmt.handle(), &count);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(query("SELECT A FROM T ORDER BY A"), std::vector<row>({{"1"}, {"12"}, {"13"}}));
+}
+
+// The values DB2 stores for constants of each type.
+TEST_F(db2lite_dml, constants_are_stored_as_db2_converts_them) {
+    run("CREATE TABLE V (C CHAR(4), VC VARCHAR(10), G GRAPHIC(3), D DECIMAL(7,2), "
+        "DF DECFLOAT(16), DA DATE, TI TIME, TS TIMESTAMP, T0 TIMESTAMP(0), BIN CHAR(3) FOR BIT "
+        "DATA, DBL DOUBLE, I INTEGER)");
+    run("INSERT INTO V VALUES ('ab', 'x  ', 'é', -12.349, 1.50, '12/31/1999', '1:02 PM', "
+        "'2001-02-03 04:05:06.1234567', '2001-02-03 04:05:06.9', X'4142', 2.5E1, '  42 ')");
+    const auto rows = query("SELECT C, VC, G, D, DF, DA, TI, TS, T0, HEX(BIN), DBL, I FROM V");
+    // CHAR and GRAPHIC are padded with blanks, extra fraction digits are cut (not rounded),
+    // DECFLOAT keeps its trailing zero, datetimes take their ISO forms.
+    const std::vector<row> expected = {{"ab  ", "x  ", "é  ", "-12.34", "1.50", "1999-12-31",
+                                        "13:02:00", "2001-02-03 04:05:06.123456",
+                                        "2001-02-03 04:05:06", "414220", "25", "42"}};
+    EXPECT_EQ(rows, expected);
+    // DB2 compares strings as if padded with blanks.
+    EXPECT_EQ(query("SELECT COUNT(*) FROM V WHERE C = 'ab' AND VC = 'x'"), std::vector<row>{{"1"}});
+}
+
+TEST_F(db2lite_dml, unique_index_treats_nulls_as_equal_like_db2) {
+    run("CREATE TABLE U (A INTEGER, B VARCHAR(5))");
+    run("CREATE UNIQUE INDEX UX ON U (A, B)");
+    run("INSERT INTO U VALUES (1, NULL)");
+    const diagnostic d = fail("INSERT INTO U VALUES (1, NULL)");
+    EXPECT_EQ(d.native, -803);
+    EXPECT_NE(d.message.find("identified by \"1\" constrains table \"MERVANE.U\""),
+              std::string::npos)
+        << d.message;
+    run("INSERT INTO U VALUES (2, NULL)");
+    // 'x' and 'x ' are the same key to DB2.
+    run("INSERT INTO U VALUES (3, 'x')");
+    EXPECT_EQ(fail("INSERT INTO U VALUES (3, 'x ')").native, -803);
+}
+
+TEST_F(db2lite_dml, duplicate_key_names_the_index_that_refused) {
+    run("CREATE TABLE K (A INTEGER NOT NULL PRIMARY KEY, B INTEGER NOT NULL UNIQUE)");
+    run("INSERT INTO K VALUES (1, 1)");
+    EXPECT_EQ(fail("INSERT INTO K VALUES (1, 2)").message,
+              "[db2lite] SQL0803N  One or more values in the INSERT statement, UPDATE statement, "
+              "or foreign key update caused by a DELETE statement are not valid because the "
+              "primary key, unique constraint or unique index identified by \"1\" constrains "
+              "table \"MERVANE.K\" from having duplicate values for the index key.  "
+              "SQLSTATE=23505");
+    EXPECT_NE(fail("INSERT INTO K VALUES (2, 1)").message.find("identified by \"2\""),
+              std::string::npos);
+}
+
+TEST_F(db2lite_dml, insert_select_and_multi_row_values_follow_the_same_rules) {
+    run("CREATE TABLE SRC (A INTEGER, B VARCHAR(10))");
+    run("INSERT INTO SRC VALUES (1, 'one'), (2, 'two'), (3, 'three')");
+    run("CREATE TABLE DST (A SMALLINT NOT NULL, B VARCHAR(3))");
+    // 'three' is too long: nothing of the statement stays.
+    EXPECT_EQ(fail("INSERT INTO DST SELECT A, B FROM SRC").native, -433);
+    EXPECT_EQ(query("SELECT COUNT(*) FROM DST"), std::vector<row>{{"0"}});
+    run("INSERT INTO DST (B, A) SELECT SUBSTR(B, 1, 3), A * 10 FROM SRC WHERE A < 3");
+    EXPECT_EQ(query("SELECT A, B FROM DST ORDER BY A"),
+              std::vector<row>({{"10", "one"}, {"20", "two"}}));
+    EXPECT_EQ(fail("INSERT INTO DST SELECT A FROM SRC").native, -117);
+}
+
+TEST_F(db2lite_dml, queries_read_db2_syntax) {
+    run("CREATE TABLE Q (ID INTEGER, NAME VARCHAR(10), PRICE DECIMAL(9,2))");
+    run("INSERT INTO Q VALUES (1, 'b', 10.00), (2, 'a', 9.50), (3, 'c', 100.25)");
+    // DECIMAL values order as numbers, not as text.
+    EXPECT_EQ(query("SELECT ID FROM Q ORDER BY PRICE DESC FETCH FIRST 2 ROWS ONLY"),
+              std::vector<row>({{"3"}, {"1"}}));
+    EXPECT_EQ(query("SELECT MAX(PRICE), MIN(PRICE) FROM Q"),
+              std::vector<row>({{"100.25", "9.50"}}));
+    EXPECT_EQ(query("SELECT UCASE(NAME) || 'x' FROM Q WHERE PRICE > 9.9 ORDER BY 1"),
+              std::vector<row>({{"Bx"}, {"Cx"}}));
+    EXPECT_EQ(query("SELECT COUNT(*) FROM MERVANE.Q AS X WHERE X.ID IN (SELECT ID FROM Q)"),
+              std::vector<row>{{"3"}});
+    const auto now = query("SELECT CURRENT DATE, CURRENT TIMESTAMP FROM SYSIBM.SYSDUMMY1");
+    ASSERT_EQ(now.size(), 1u);
+    EXPECT_EQ(now[0][0]->size(), 10u);
+    EXPECT_EQ(now[0][1]->size(), 26u);
+    EXPECT_EQ(now[0][1]->substr(0, 10), *now[0][0]);
+}
+
+TEST_F(db2lite_dml, manual_commit_and_rollback) {
+    run("CREATE TABLE M (A INTEGER)");
+    ASSERT_EQ(dbc_.set_autocommit(false), SQL_SUCCESS);
+    run("INSERT INTO M VALUES (1)");
+    ASSERT_EQ(dbc_.end_transaction(false), SQL_SUCCESS);
+    EXPECT_EQ(query("SELECT COUNT(*) FROM M"), std::vector<row>{{"0"}});
+    run("INSERT INTO M VALUES (2)");
+    // A failed statement undoes itself only, not the transaction around it.
+    EXPECT_EQ(fail("INSERT INTO M VALUES ('x')").native, -420);
+    ASSERT_EQ(dbc_.end_transaction(true), SQL_SUCCESS);
+    ASSERT_EQ(dbc_.set_autocommit(true), SQL_SUCCESS);
+    EXPECT_EQ(query("SELECT A FROM M"), std::vector<row>{{"2"}});
+    // Another connection sees what was committed.
+    connection other(env_);
+    ASSERT_EQ(other.connect(db_.dsn(), db_.user(), db_.password()), SQL_SUCCESS);
+    statement stmt(other);
+    ASSERT_EQ(stmt.exec("SELECT A FROM M"), SQL_SUCCESS);
+    EXPECT_EQ(stmt.rows(), std::vector<row>{{"2"}});
+}
+
+TEST_F(db2lite_dml, disconnect_with_uncommitted_changes_is_refused) {
+    connection dbc(env_);
+    ASSERT_EQ(dbc.connect(db_.dsn(), db_.user(), db_.password()), SQL_SUCCESS);
+    {
+        statement stmt(dbc);
+        ASSERT_EQ(stmt.exec("CREATE TABLE W (A INTEGER)"), SQL_SUCCESS);
+        ASSERT_EQ(dbc.set_autocommit(false), SQL_SUCCESS);
+        ASSERT_EQ(stmt.exec("INSERT INTO W VALUES (1)"), SQL_SUCCESS);
+    }
+    EXPECT_EQ(SQLDisconnect(dbc.handle()), SQL_ERROR);
+    EXPECT_EQ(diagnostics(SQL_HANDLE_DBC, dbc.handle())[0].state, "25000");
+    ASSERT_EQ(dbc.end_transaction(true), SQL_SUCCESS);
+}
+
+}  // namespace
