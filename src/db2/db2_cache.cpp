@@ -43,14 +43,16 @@ db2_cache::~db2_cache() {
     }
 }
 
-void db2_cache::allocate(const udb_schema& schema, const std::vector<SQLSMALLINT>& sql_types) {
+void db2_cache::allocate(const udb_schema& schema, const std::vector<SQLSMALLINT>& sql_types,
+                         const std::vector<std::uint32_t>& lengths) {
     TK_TRACE(1, "db2_cache::allocate");
     release_columns();
     columns_.reserve(schema.size());
     for (std::size_t i = 0; i < schema.size(); ++i) {
         const t_ftd& field = schema[i];
         const SQLSMALLINT sql_type = i < sql_types.size() ? sql_types[i] : SQL_WVARCHAR;
-        columns_.push_back(std::make_unique<db2_cache_column>(*this, i, field.name, field.size,
+        const std::uint32_t length = i < lengths.size() ? lengths[i] : field.size;
+        columns_.push_back(std::make_unique<db2_cache_column>(*this, i, field.name, length,
                                                               sql_type, field.type_detail, rows_));
     }
     first_get_data_column_ = columns_.size();
@@ -95,6 +97,7 @@ void db2_cache::prepare_insert(const std::u16string& table) {
             SQL_HANDLE_STMT, insert_statement_);
         // A driver that cannot execute arrays row by row executes them as one unit.
         atomic_arrays_ =
+            !ask_non_atomic_ ||
             SQLSetStmtAttrW(insert_statement_, SQL_ATTR_PARAMOPT_ATOMIC,
                             reinterpret_cast<SQLPOINTER>(static_cast<SQLLEN>(SQL_ATOMIC_NO)),
                             SQL_IS_INTEGER) != SQL_SUCCESS;

@@ -34,11 +34,16 @@ class db2_cache {
     db2_cache(const db2_cache&) = delete;
     db2_cache& operator=(const db2_cache&) = delete;
 
-    // One column per field, with the SQL type each was described with.
-    void allocate(const udb_schema& schema, const std::vector<SQLSMALLINT>& sql_types);
+    // One column per field, with the SQL type each was described with and its length
+    // (characters for text, bytes for binary; the field's size where none is given).
+    void allocate(const udb_schema& schema, const std::vector<SQLSMALLINT>& sql_types,
+                  const std::vector<std::uint32_t>& lengths = {});
     bool allocated() const noexcept { return !columns_.empty(); }
     void release_columns() noexcept;
 
+    // Whether to ask the driver for row-by-row array execution (the default). Without it a
+    // failed array is executed again row by row, as with a driver that cannot.
+    void set_ask_non_atomic(bool ask) noexcept { ask_non_atomic_ = ask; }
     // Prepares INSERT INTO "table"(...) VALUES (?, ...) and binds the column arrays.
     void prepare_insert(const std::u16string& table);
     bool insert_prepared() const noexcept { return insert_statement_ != SQL_NULL_HSTMT; }
@@ -109,6 +114,7 @@ class db2_cache {
     SQLHSTMT insert_statement_ = SQL_NULL_HSTMT;
     std::size_t paramset_size_ = 0;
     bool atomic_arrays_ = false;
+    bool ask_non_atomic_ = true;
     std::vector<SQLUSMALLINT> row_status_;
     SQLULEN rows_processed_ = 0;
     std::vector<std::int32_t> record_numbers_;

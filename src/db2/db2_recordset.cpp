@@ -122,18 +122,21 @@ void db2_recordset::init_schema() {
     SQLWCHAR column[name_capacity] = {};
     std::vector<SQLWCHAR> default_text(default_capacity, 0);
     SQLSMALLINT data_type = 0;
+    SQLINTEGER column_size = 0;
     SQLINTEGER buffer_length = 0;
     SQLSMALLINT digits = 0;
     SQLSMALLINT nullable = 0;
     SQLSMALLINT sql_data_type = 0;
     SQLSMALLINT subcode = 0;
     SQLLEN schema_ind = 0, table_ind = 0, column_ind = 0, type_ind = 0, length_ind = 0;
+    SQLLEN size_ind = 0;
     SQLLEN digits_ind = 0, nullable_ind = 0, default_ind = 0, sql_type_ind = 0, subcode_ind = 0;
     const SQLHSTMT h = statement.handle();
     statement.check(SQLBindCol(h, 2, SQL_C_WCHAR, schema, sizeof schema, &schema_ind));
     statement.check(SQLBindCol(h, 3, SQL_C_WCHAR, table, sizeof table, &table_ind));
     statement.check(SQLBindCol(h, 4, SQL_C_WCHAR, column, sizeof column, &column_ind));
     statement.check(SQLBindCol(h, 5, SQL_C_SSHORT, &data_type, 0, &type_ind));
+    statement.check(SQLBindCol(h, 7, SQL_C_SLONG, &column_size, 0, &size_ind));
     statement.check(SQLBindCol(h, 8, SQL_C_SLONG, &buffer_length, 0, &length_ind));
     statement.check(SQLBindCol(h, 9, SQL_C_SSHORT, &digits, 0, &digits_ind));
     statement.check(SQLBindCol(h, 11, SQL_C_SSHORT, &nullable, 0, &nullable_ind));
@@ -168,6 +171,9 @@ void db2_recordset::init_schema() {
             size, std::u16string(column_ind == SQL_NULL_DATA ? u"" : db2_u16(column)),
             get_vartype(type), not_null, false, std::move(def_value), detail));
         sql_types_.push_back(type);
+        column_lengths_.push_back(size_ind == SQL_NULL_DATA || column_size < 0
+                                      ? size
+                                      : static_cast<std::uint32_t>(column_size));
     }
     TK_TRACE(2, "Got %d columns", static_cast<int>(schema_.size()));
 }
@@ -247,6 +253,7 @@ void db2_recordset::describe_query_columns() {
                                             get_vartype(type), nullable != SQL_NULLABLE, false,
                                             ole_variant(), detail));
         sql_types_.push_back(type);
+        column_lengths_.push_back(clamp_size(size));
     }
 }
 
@@ -265,7 +272,7 @@ void db2_recordset::reset() {
         eof_ = true;
         return;
     }
-    cache_.allocate(schema_, sql_types_);
+    cache_.allocate(schema_, sql_types_, column_lengths_);
     cache_.bind(read_statement_->handle());
     next();
 }
@@ -340,7 +347,7 @@ void db2_recordset::append_record(const udb_record& record) {
         try {
             deinit_cursor();
             disable_all_identities();
-            cache_.allocate(schema_, sql_types_);
+            cache_.allocate(schema_, sql_types_, column_lengths_);
             cache_.prepare_insert(name_);
         } catch (const db2_exception& e) {
             // Without identities switched off or a prepared INSERT no row can go in: a

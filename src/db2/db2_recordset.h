@@ -53,9 +53,15 @@ class db2_recordset : public udb_recordset {
     void deinit_cursor() noexcept;
     void init_schema();
 
-    // The SQL type code each schema column was described with.
+    // The SQL type code each schema column was described with, and its length in
+    // characters (text) or bytes (binary): a graphic column's size in the schema is the
+    // catalogue's buffer length, two bytes a character.
     const std::vector<SQLSMALLINT>& sql_types() const noexcept { return sql_types_; }
+    const std::vector<std::uint32_t>& column_lengths() const noexcept { return column_lengths_; }
     const db2_cache& cache() const noexcept { return cache_; }
+    db2_cache& cache() noexcept { return cache_; }
+    // Rows in the block fetched last.
+    std::size_t block_rows() const noexcept { return static_cast<std::size_t>(rows_fetched_); }
     const std::u16string& schema_name() const noexcept { return schema_name_; }
 
   private:
@@ -66,6 +72,7 @@ class db2_recordset : public udb_recordset {
     void build_record();
 
     std::vector<SQLSMALLINT> sql_types_;
+    std::vector<std::uint32_t> column_lengths_;
     std::int64_t current_row_ = -1;
     SQLULEN rows_fetched_ = 0;
     db2_cache cache_;

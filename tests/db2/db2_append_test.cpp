@@ -1,0 +1,406 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "db2/db2_exception.h"
+#include "db2/db2_recordset.h"
+#include "db2/db2_row_error_sink.h"
+#include "db2_test_database.h"
+#include "db2_trace_capture.h"
+#include "ole/ole_number_text.h"
+#include "tk/tk_utf.h"
+
+namespace {
+
+using table_rows = std::vector<std::vector<std::string>>;
+
+struct refusal {
+    std::string table;
+    std::int32_t record;
+    std::string message;
+};
+
+// What the conversion's error policy would be handed.
+class recording_sink : public db2_row_error_sink {
+  public:
+    void on_refused_row(const std::u16string& table, std::int32_t record_number,
+                        const db2_exception& error) override {
+        refusals.push_back(refusal{tk_utf16_to_utf8(table), record_number, error.message()});
+    }
+    std::vector<std::int32_t> records() const {
+        std::vector<std::int32_t> numbers;
+        for (const refusal& r : refusals) {
+            numbers.push_back(r.record);
+        }
+        return numbers;
+    }
+    std::vector<refusal> refusals;
+};
+
+// Ends the conversion at the first refusal, as a user's Abort does.
+class aborting_sink : public db2_row_error_sink {
+  public:
+    void on_refused_row(const std::u16string&, std::int32_t, const db2_exception&) override {
+        throw tk_final_exception();
+    }
+};
+
+bool logged(const std::vector<std::string>& log, const std::string& statement) {
+    return std::find(log.begin(), log.end(), statement) != log.end();
+}
+
+// A table with an AutoNumber key and a text: the shape of most Access tables.
+udb_schema keyed_schema() {
+    udb_schema s;
+    s.add(t_ftd(4, u"ID", VT_I4, true, true));
+    s.add(t_ftd(20, u"NAME", VT_BSTR, false, false));
+    return s;
+}
+
+udb_indexes primary_key() {
+    udb_indexes ix;
+    ix.add(udb_index(u"PrimaryKey", true, true, {u"ID"}));
+    return ix;
+}
+
+class row_maker {
+  public:
+    row_maker() {
+        record.add(std::make_unique<udb_field>(u"ID", 4, ole_variant(), true, true));
+        record.add(std::make_unique<udb_field>(u"NAME", 20, ole_variant(), false, false));
+    }
+    const udb_record& make(const ole_variant& id, const ole_variant& name) {
+        record[0].set_value(id);
+        record[1].set_value(name);
+        return record;
+    }
+    const udb_record& make(int id) {
+        return make(ole_variant(id), ole_variant(u"row " + std::u16string(1, u'0' + id % 10)));
+    }
+    udb_record record;
+};
+
+db2_recordset& as_db2(std::unique_ptr<udb_recordset>& recordset) {
+    return dynamic_cast<db2_recordset&>(*recordset);
+}
+
+struct batch_case {
+    int rows;
+    std::size_t executions_before_flush;
+    std::size_t executions_after_flush;
+    std::size_t last_rows;
+};
+
+TEST(db2_append, sends_rows_in_arrays_of_100_and_the_rest_when_flushed) {
+    const batch_case cases[] = {{0, 0, 0, 0}, {100, 0, 1, 100}, {101, 1, 2, 1}, {250, 2, 3, 50}};
+    for (const batch_case& c : cases) {
+        db2_test_database db;
+        auto recordset = db.database->create_table(u"T", keyed_schema(), primary_key());
+        db.take_log();
+        row_maker rows;
+        for (int i = 1; i <= c.rows; ++i) {
+            recordset->append_record(rows.make(i));
+        }
+        EXPECT_EQ(as_db2(recordset).cache().executions(), c.executions_before_flush) << c.rows;
+        recordset->flush();
+        EXPECT_EQ(as_db2(recordset).cache().executions(), c.executions_after_flush) << c.rows;
+        EXPECT_EQ(as_db2(recordset).cache().last_execution_rows(), c.last_rows) << c.rows;
+        recordset.reset();
+        EXPECT_EQ(db.value(u"SELECT count(*) FROM \"T\""), std::to_string(c.rows));
+        const std::vector<std::string> log = db.take_log();
+        // Nothing appended: nothing prepared, the identity untouched.
+        EXPECT_EQ(logged(log, "INSERT INTO \"T\"(\"ID\", \"NAME\") VALUES (?, ?)"), c.rows > 0)
+            << c.rows;
+        EXPECT_EQ(logged(log, "ALTER TABLE \"T\" ALTER COLUMN \"ID\" DROP IDENTITY"), c.rows > 0)
+            << c.rows;
+    }
+}
+
+TEST(db2_append, keeps_the_source_keys_and_restarts_the_identity_above_the_largest) {
+    db2_test_database db;
+    auto recordset = db.database->create_table(u"GAPS", keyed_schema(), primary_key());
+    db.take_log();
+    row_maker rows;
+    for (const int id : {1, 2, 7, 1000}) {
+        recordset->append_record(rows.make(id));
+    }
+    recordset->flush();
+    recordset.reset();
+    const std::vector<std::string> log = db.take_log();
+    EXPECT_TRUE(logged(log, "SELECT MAX(\"ID\") + 1 FROM \"GAPS\""));
+    EXPECT_TRUE(
+        logged(log,
+               "ALTER TABLE \"GAPS\" ALTER COLUMN \"ID\" SET GENERATED ALWAYS AS IDENTITY (START "
+               "WITH 1001)"));
+    db.run(u"INSERT INTO \"GAPS\" (\"NAME\") VALUES ('new')");
+    EXPECT_EQ(db.rows(u"SELECT \"ID\" FROM \"GAPS\" ORDER BY \"ID\""),
+              (table_rows{{"1"}, {"2"}, {"7"}, {"1000"}, {"1001"}}));
+    EXPECT_EQ(db.rows(u"SELECT IDENTITY, GENERATED FROM SYSCAT.COLUMNS WHERE TABNAME = 'GAPS' "
+                      u"AND COLNAME = 'ID'"),
+              (table_rows{{"Y", "A"}}));
+}
+
+TEST(db2_append, an_identity_with_no_row_kept_restarts_with_1) {
+    db2_test_database db;
+    auto recordset = db.database->create_table(u"T", keyed_schema(), primary_key());
+    recording_sink sink;
+    as_db2(recordset).set_row_error_sink(&sink);
+    row_maker rows;
+    recordset->append_record(rows.make(ole_variant::null_value(), ole_variant(u"no key")));
+    db.take_log();
+    recordset->flush();
+    EXPECT_EQ(sink.records(), std::vector<std::int32_t>{1});
+    EXPECT_TRUE(logged(db.take_log(),
+                       "ALTER TABLE \"T\" ALTER COLUMN \"ID\" SET GENERATED ALWAYS "
+                       "AS IDENTITY (START WITH 1)"));
+}
+
+struct refusal_case {
+    const char* label;
+    bool ask_non_atomic;
+};
+
+TEST(db2_append, a_refused_row_is_reported_with_its_record_and_the_others_are_kept) {
+    for (const refusal_case c : {refusal_case{"row by row", true},
+                                 refusal_case{"as one unit, then again row by row", false}}) {
+        db2_test_database db;
+        db.database->create_table(u"T", keyed_schema(), primary_key());
+        recording_sink sink;
+        db.database->set_row_error_sink(&sink);
+        auto recordset = db.database->get_table(u"T", udb_open_append);
+        as_db2(recordset).cache().set_ask_non_atomic(c.ask_non_atomic);
+        row_maker rows;
+        for (int i = 1; i <= 250; ++i) {
+            if (i == 37) {
+                // The key of the record before: a duplicate.
+                recordset->append_record(rows.make(36));
+            } else if (i == 180) {
+                recordset->append_record(
+                    rows.make(ole_variant::null_value(), ole_variant(u"no key")));
+            } else {
+                recordset->append_record(rows.make(i));
+            }
+        }
+        recordset->flush();
+        EXPECT_EQ(as_db2(recordset).cache().atomic_arrays(), !c.ask_non_atomic) << c.label;
+        ASSERT_EQ(sink.records(), (std::vector<std::int32_t>{37, 180})) << c.label;
+        EXPECT_EQ(sink.refusals[0].table, "T");
+        EXPECT_NE(sink.refusals[0].message.find("duplicate values"), std::string::npos)
+            << sink.refusals[0].message;
+        EXPECT_NE(sink.refusals[1].message.find("NULL value to a NOT NULL column"),
+                  std::string::npos)
+            << sink.refusals[1].message;
+        recordset.reset();
+        EXPECT_EQ(db.value(u"SELECT count(*) FROM \"T\""), "248") << c.label;
+        EXPECT_EQ(db.value(u"SELECT count(*) FROM \"T\" WHERE \"ID\" IN (36, 37, 180)"), "1");
+    }
+}
+
+TEST(db2_append, without_a_sink_the_first_refusal_is_raised_after_the_batch) {
+    db2_test_database db;
+    auto recordset = db.database->create_table(u"T", keyed_schema(), primary_key());
+    row_maker rows;
+    for (int i = 1; i <= 10; ++i) {
+        recordset->append_record(rows.make(i == 4 || i == 6 ? 3 : i));
+    }
+    EXPECT_THROW(recordset->flush(), db2_exception);
+    recordset.reset();
+    EXPECT_EQ(db.value(u"SELECT count(*) FROM \"T\""), "8");
+    // The identity was restored when the recordset was released.
+    db.run(u"INSERT INTO \"T\" (\"NAME\") VALUES ('new')");
+    EXPECT_EQ(db.value(u"SELECT MAX(\"ID\") FROM \"T\""), "11");
+}
+
+TEST(db2_append, a_value_too_long_for_its_column_refuses_that_record_at_once) {
+    db2_test_database db;
+    auto recordset = db.database->create_table(u"T", keyed_schema(), primary_key());
+    recording_sink sink;
+    as_db2(recordset).set_row_error_sink(&sink);
+    row_maker rows;
+    recordset->append_record(rows.make(1));
+    try {
+        recordset->append_record(rows.make(ole_variant(2), ole_variant(u"twenty-one characters")));
+        FAIL() << "a value longer than its column was taken";
+    } catch (const db2_exception& e) {
+        EXPECT_EQ(e.message(),
+                  "The value for column \"NAME\" is too long: 21 characters where the column "
+                  "holds at most 20.");
+    }
+    recordset->append_record(rows.make(3));
+    recordset->flush();
+    EXPECT_TRUE(sink.refusals.empty());
+    recordset.reset();
+    EXPECT_EQ(db.rows(u"SELECT \"ID\" FROM \"T\" ORDER BY 1"), (table_rows{{"1"}, {"3"}}));
+}
+
+TEST(db2_append, rows_left_unflushed_are_sent_when_the_recordset_is_released) {
+    db2_test_database db;
+    const db2_trace_capture trace(3);
+    {
+        auto recordset = db.database->create_table(u"T", keyed_schema(), primary_key());
+        row_maker rows;
+        for (int i = 1; i <= 5; ++i) {
+            recordset->append_record(rows.make(i));
+        }
+    }
+    EXPECT_TRUE(
+        trace.has_line("5 rows of table T were not flushed; they are sent as the table "
+                       "is released"));
+    EXPECT_EQ(db.value(u"SELECT count(*) FROM \"T\""), "5");
+    db.run(u"INSERT INTO \"T\" (\"NAME\") VALUES ('new')");
+    EXPECT_EQ(db.value(u"SELECT MAX(\"ID\") FROM \"T\""), "6");
+}
+
+TEST(db2_append, a_sink_that_ends_the_conversion_leaves_a_consistent_recordset) {
+    db2_test_database db;
+    auto recordset = db.database->create_table(u"T", keyed_schema(), primary_key());
+    aborting_sink sink;
+    as_db2(recordset).set_row_error_sink(&sink);
+    row_maker rows;
+    for (int i = 1; i <= 100; ++i) {
+        recordset->append_record(rows.make(i == 50 ? 49 : i));
+    }
+    EXPECT_THROW(recordset->append_record(rows.make(101)), tk_final_exception);
+    recordset.reset();
+    EXPECT_EQ(db.value(u"SELECT count(*) FROM \"T\""), "99");
+}
+
+SYSTEMTIME moment(int second, int millisecond) {
+    SYSTEMTIME t{};
+    t.wYear = 1999;
+    t.wMonth = 12;
+    t.wDay = 31;
+    t.wHour = 23;
+    t.wMinute = 59;
+    t.wSecond = static_cast<std::uint16_t>(second);
+    t.wMilliseconds = static_cast<std::uint16_t>(millisecond);
+    return t;
+}
+
+TEST(db2_append, writes_every_value_type_exactly) {
+    db2_test_database db;
+    udb_schema s;
+    s.add(t_ftd(2, u"I2", VT_I2, false, false));
+    s.add(t_ftd(1, u"UI1", VT_UI1, false, false));
+    s.add(t_ftd(4, u"I4", VT_I4, false, false));
+    s.add(t_ftd(8, u"I8", VT_I8, false, false));
+    s.add(t_ftd(4, u"R4", VT_R4, false, false));
+    s.add(t_ftd(8, u"R8", VT_R8, false, false));
+    s.add(t_ftd(8, u"CY", VT_CY, false, false));
+    s.add(t_ftd(8, u"D", VT_DATE, false, false, ole_variant(), 2));
+    s.add(t_ftd(8, u"TM", VT_DATE, false, false, ole_variant(), 3));
+    s.add(t_ftd(8, u"TS", VT_DATE, false, false, ole_variant(), 1));
+    s.add(t_ftd(10, u"TXT", VT_BSTR, false, false));
+    s.add(t_ftd(1, u"B", VT_BOOL, false, false));
+    s.add(t_ftd(16, u"DEC", VT_DECIMAL, false, false, ole_variant(), (28 << 8) | 6));
+    s.add(t_ftd(16, u"DF", VT_DECIMAL, false, false, ole_variant(), (38 << 8) | 2));
+    s.add(t_ftd(4, u"BIN", VT_BLOB, false, false));
+    auto recordset = db.database->create_table(u"V", s, udb_indexes());
+
+    DECIMAL dec{};
+    ASSERT_TRUE(ole_decimal_from_string(u"-1234567890123456789012.123456", dec));
+    DECIMAL small{};
+    ASSERT_TRUE(ole_decimal_from_string(u"0.000001", small));
+    const ole_variant values[] = {
+        ole_variant(short{-32768}),
+        ole_variant(static_cast<unsigned char>(255)),
+        ole_variant(-2147483647 - 1),
+        ole_variant(9007199254740993LL),
+        ole_variant(0.1f),
+        ole_variant(0.1),
+        ole_variant(CY{-9223372036854775807LL}),
+        ole_variant(moment(58, 0)),
+        ole_variant(moment(58, 0)),
+        ole_variant(moment(58, 123)),
+        ole_variant(u"O'Brien Ω"),
+        ole_variant(true),
+        ole_variant(dec),
+        ole_variant(small),
+        ole_variant(ole_byte_array{0, 255, 0, 1}),
+    };
+    udb_record row;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        row.add(std::make_unique<udb_field>(s[i].name, s[i].size, values[i], false, false));
+    }
+    recordset->append_record(row);
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        row[i].set_value(ole_variant::null_value());
+    }
+    recordset->append_record(row);
+    recordset->flush();
+    recordset.reset();
+    const std::u16string columns =
+        u"\"I2\", \"UI1\", \"I4\", \"I8\", \"R4\", \"R8\", \"CY\", \"D\", \"TM\", "
+        u"\"TS\", \"TXT\", \"B\", \"DEC\", \"DF\"";
+    EXPECT_EQ(db.rows(u"SELECT " + columns + u", HEX(\"BIN\") FROM \"V\" WHERE \"I2\" IS NOT NULL"),
+              (table_rows{{"-32768", "255", "-2147483648", "9007199254740993",
+                           // A single goes into DB2's FLOAT, a double: the same number.
+                           "0.10000000149011612", "0.1", "-922337203685477.5807", "1999-12-31",
+                           "23:59:58", "1999-12-31 23:59:58.123000", "O'Brien Ω", "1",
+                           "-1234567890123456789012.123456", "0.000001", "00FF0001"}}));
+    EXPECT_EQ(db.rows(u"SELECT " + columns + u", \"BIN\" FROM \"V\" WHERE \"I2\" IS NULL"),
+              (table_rows{std::vector<std::string>(15, "NULL")}));
+}
+
+TEST(db2_append, sends_large_objects_piece_by_piece) {
+    db2_test_database db;
+    udb_schema s;
+    s.add(t_ftd(4, u"ID", VT_I4, false, false));
+    s.add(t_ftd(0, u"MEMO", VT_BSTR, false, false));
+    s.add(t_ftd(0, u"OLE", VT_BLOB, false, false));
+    s.add(t_ftd(10, u"TXT", VT_BSTR, false, false));
+    auto recordset = db.database->create_table(u"L", s, udb_indexes());
+    std::u16string memo(70000, u'x');
+    memo[0] = u'€';
+    memo[69999] = u'\'';
+    ole_byte_array blob(70000);
+    for (std::size_t i = 0; i < blob.size(); ++i) {
+        blob[i] = static_cast<std::uint8_t>(i * 7);
+    }
+    udb_record row;
+    row.add(std::make_unique<udb_field>(u"ID", 4, ole_variant(1), false, false));
+    row.add(std::make_unique<udb_field>(u"MEMO", 0, ole_variant(memo), false, false));
+    row.add(std::make_unique<udb_field>(u"OLE", 0, ole_variant(blob), false, false));
+    row.add(std::make_unique<udb_field>(u"TXT", 10, ole_variant(u""), false, false));
+    recordset->append_record(row);
+    // An empty memo is stored as NULL; an empty text stays an empty text.
+    row[0].set_value(ole_variant(2));
+    row[1].set_value(ole_variant(u""));
+    row[2].set_value(ole_variant(ole_byte_array{}));
+    recordset->append_record(row);
+    row[0].set_value(ole_variant(3));
+    row[1].set_value(ole_variant(u"short"));
+    row[2].set_value(ole_variant::null_value());
+    recordset->append_record(row);
+    recordset->flush();
+    recordset.reset();
+    EXPECT_EQ(
+        db.rows(u"SELECT \"ID\", LENGTH(\"MEMO\"), LENGTH(\"OLE\"), \"TXT\" FROM \"L\" "
+                u"ORDER BY 1"),
+        (table_rows{{"1", "70000", "70000", ""}, {"2", "NULL", "0", ""}, {"3", "5", "NULL", ""}}));
+    EXPECT_EQ(db.value(u"SELECT \"MEMO\" FROM \"L\" WHERE \"ID\" = 1"), tk_utf16_to_utf8(memo));
+    EXPECT_EQ(db.value(u"SELECT HEX(SUBSTR(\"OLE\", 69998, 3)) FROM \"L\" WHERE \"ID\" = 1"),
+              "FB0209");
+}
+
+TEST(db2_append, a_slot_that_held_null_takes_the_next_batchs_value) {
+    db2_test_database db;
+    udb_schema s;
+    s.add(t_ftd(4, u"ID", VT_I4, false, false));
+    s.add(t_ftd(8, u"TS", VT_DATE, false, false));
+    auto recordset = db.database->create_table(u"D", s, udb_indexes());
+    udb_record row;
+    row.add(std::make_unique<udb_field>(u"ID", 4, ole_variant(), false, false));
+    row.add(std::make_unique<udb_field>(u"TS", 8, ole_variant(), false, false));
+    for (int i = 1; i <= 101; ++i) {
+        row[0].set_value(ole_variant(i));
+        row[1].set_value(i == 1 ? ole_variant::null_value() : ole_variant(moment(i % 60, 0)));
+        recordset->append_record(row);
+    }
+    recordset->flush();
+    recordset.reset();
+    EXPECT_EQ(db.rows(u"SELECT \"TS\" FROM \"D\" WHERE \"ID\" IN (1, 101) ORDER BY \"ID\""),
+              (table_rows{{"NULL"}, {"1999-12-31 23:59:41.000000"}}));
+}
+
+}  // namespace
