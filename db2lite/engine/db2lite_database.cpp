@@ -36,6 +36,10 @@ void configure(sqlite3* db, const db2lite_open_options& options) {
     db2lite_exec(
         db, options.synchronous_full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
     db2lite_exec(db, "PRAGMA foreign_keys=OFF");
+    // Autocommit makes a transaction of every 100-row array: checkpoint the log every 40 MB
+    // rather than every 4 MB, which halves what the commits cost, and keep it at most 64 MB.
+    db2lite_exec(db, "PRAGMA wal_autocheckpoint=10000");
+    db2lite_exec(db, "PRAGMA journal_size_limit=67108864");
 }
 
 sqlite3* open_file(const std::string& path, int flags) {

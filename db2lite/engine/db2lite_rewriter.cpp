@@ -128,6 +128,31 @@ void db2lite_rewriter::query(db2lite_token_range range, bool name_items) {
             }
         }
     }
+    // DB2's VALUES 1, 2 is two rows of one value; SQLite wants each row in parentheses.
+    if (tokens[range.begin].is_word("VALUES") && range.begin + 1 < range.end &&
+        !tokens[range.begin + 1].is_symbol("(")) {
+        out_ += "VALUES ";
+        std::size_t start = range.begin + 1;
+        int depth = 0;
+        for (std::size_t i = start; i <= range.end; ++i) {
+            const bool at_end = i == range.end;
+            if (!at_end && tokens[i].is_symbol("(")) {
+                ++depth;
+            } else if (!at_end && tokens[i].is_symbol(")")) {
+                --depth;
+            }
+            if (at_end || (depth == 0 && tokens[i].is_symbol(","))) {
+                if (start > range.begin + 1) {
+                    out_ += ", ";
+                }
+                out_ += '(';
+                emit({start, i}, false);
+                out_ += ')';
+                start = i + 1;
+            }
+        }
+        return;
+    }
     emit(range, name_items);
 }
 
