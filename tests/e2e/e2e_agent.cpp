@@ -1,0 +1,53 @@
+#include "e2e_agent.h"
+
+#include <fstream>
+
+std::string fixture_path(const std::string& file) {
+    return std::string(MRV_FIXTURES_DIR) + "/access/" + file;
+}
+
+agent_destination::agent_destination() : folder_("mrv_e2e") {}
+
+process_result agent_destination::run(const std::vector<std::string>& arguments) const {
+    process_options options;
+    for (const auto& [name, value] : database_.environment()) {
+        options.environment.push_back(name + "=" + value);
+    }
+    // The agent writes its temporary Access system database into its working folder.
+    options.working_folder = folder_.path();
+    return run_process(MRVAGENT_PATH, arguments, options);
+}
+
+process_result agent_destination::convert(const std::vector<std::string>& arguments) const {
+    std::vector<std::string> all = arguments;
+    all.push_back("--dest=" + database_.dsn());
+    all.push_back("--user=" + database_.user());
+    all.push_back("--pswd=" + database_.password());
+    return run(all);
+}
+
+std::string agent_destination::table_list(const std::string& file,
+                                          const std::vector<std::string>& names) const {
+    std::string text;
+    for (const std::string& name : names) {
+        text += name + "\n";
+    }
+    return folder_.write(file, text);
+}
+
+std::string agent_destination::write(const std::string& file, const std::string& bytes) const {
+    return folder_.write(file, bytes);
+}
+
+odbc_session& agent_destination::session() {
+    if (!session_) {
+        database_.use_environment();
+        session_ =
+            std::make_unique<odbc_session>(database_.dsn(), database_.user(), database_.password());
+    }
+    return *session_;
+}
+
+bool has_error_line(const process_result& result, const std::string& text, bool whole_line) {
+    return result.out.find("Error:\n" + text + (whole_line ? "\n" : "")) != std::string::npos;
+}

@@ -1,0 +1,128 @@
+// The agent's options as a conversion sees them: upper-case names, definitions only,
+// no indexes, a profile with a stored query, the table list's duplicates, order and
+// missing names.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "e2e_agent.h"
+#include "e2e_catalogue.h"
+
+namespace {
+
+const std::string rows_mdb = fixture_path("rows.mdb");
+
+std::vector<std::string> column_names(odbc_session& db, const std::string& schema,
+                                      const std::string& table) {
+    std::vector<std::string> names;
+    for (const catalogue_column& column : catalogue_columns(db, schema, table)) {
+        names.push_back(column.name);
+    }
+    return names;
+}
+
+struct option_case {
+    const char* what;
+    std::vector<std::string> options;
+    // What lands of rows.mdb's Gaps (4 rows, key ID) and T100 (100 rows, key ID).
+    std::vector<std::string> tables;
+    std::vector<std::string> gaps_columns;
+    std::int64_t gaps_rows;
+    std::int64_t t100_rows;
+    // Indexes of the Gaps table.
+    index_set gaps_indexes;
+    friend void PrintTo(const option_case& c, std::ostream* os) { *os << c.what; }
+};
+
+class option_test : public ::testing::TestWithParam<option_case> {};
+
+TEST_P(option_test, shapes_what_lands) {
+    const option_case& c = GetParam();
+    agent_destination destination;
+    std::vector<std::string> arguments = {
+        "--src=" + rows_mdb, "--schema=rows",
+        "--tab_file=" + destination.table_list("t.txt", {"T100", "Gaps"})};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const process_result result = destination.convert(arguments);
+    ASSERT_EQ(result.exit_code, 0) << result.out << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out.find("Error:"), std::string::npos) << result.out;
+
+    odbc_session& db = destination.session();
+    EXPECT_EQ(catalogue_tables(db, "ROWS"), c.tables);
+    EXPECT_EQ(column_names(db, "ROWS", c.tables[0]), c.gaps_columns);
+    EXPECT_EQ(row_count(db, "ROWS", c.tables[0]), c.gaps_rows);
+    EXPECT_EQ(row_count(db, "ROWS", c.tables[1]), c.t100_rows);
+    EXPECT_EQ(catalogue_indexes(db, "ROWS", c.tables[0]), c.gaps_indexes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    options, option_test,
+    ::testing::Values(
+        option_case{"none", {}, {"Gaps", "T100"}, {"ID", "Label"}, 4, 100, {"P+ID"}},
+        option_case{
+            "uppercase", {"--uppercase"}, {"GAPS", "T100"}, {"ID", "LABEL"}, 4, 100, {"P+ID"}},
+        option_case{"tab_def", {"--tab_def"}, {"Gaps", "T100"}, {"ID", "Label"}, 0, 0, {"P+ID"}},
+        option_case{"skip_idx", {"--skip_idx"}, {"Gaps", "T100"}, {"ID", "Label"}, 4, 100, {}}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(table_list_test, converts_each_table_once_in_name_order_and_reports_a_missing_one) {
+    agent_destination destination;
+    const process_result result = destination.convert(
+        {"--src=" + rows_mdb, "--schema=rows",
+         "--tab_file=" + destination.table_list("t.txt", {"T100", "Gaps", "No Such", "T100"})});
+    EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
+    EXPECT_EQ(result.out, "Converting database " + rows_mdb +
+                              "(4 tables)\n"
+                              "Converting table Gaps(4 records)\n"
+                              "Converting table T100(100 records)\n");
+    EXPECT_EQ(result.err, "Table No Such not exists\n");
+    EXPECT_EQ(row_count(destination.session(), "ROWS", "T100"), 100);
+    EXPECT_EQ(catalogue_tables(destination.session(), "ROWS"),
+              (std::vector<std::string>{"Gaps", "T100"}));
+}
+
+TEST(table_list_test, without_a_list_no_table_is_converted) {
+    agent_destination destination;
+    const process_result result = destination.convert({"--src=" + rows_mdb, "--schema=rows"});
+    EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
+    EXPECT_EQ(result.out, "Converting database " + rows_mdb + "(0 tables)\n");
+    EXPECT_TRUE(catalogue_tables(destination.session(), "ROWS").empty());
+}
+
+TEST(profile_test, converts_a_stored_query_as_a_table_beside_the_listed_tables) {
+    agent_destination destination;
+    const db2lite_fixture& db2 = destination.database();
+    const std::string profile = destination.write(
+        "run.mrv",
+        "[Available Queries]\r\n"
+        "Big gaps=SELECT ID, Label FROM Gaps WHERE ID > 5\r\n\r\n"
+        "[DB2 settings]\r\npassword=" +
+            db2.password() + "\r\nschema=FROMPROFILE\r\nuser=" + db2.user() +
+            "\r\n\r\n"
+            "[Generic settings]\r\ndest=" +
+            db2.dsn() + "\r\nmode=0\r\nonly definitions=0\r\nskip indexes=0\r\nsrc=" + rows_mdb +
+            "\r\n\r\n"
+            "[MS Access settings]\r\ndestination format=1\r\n\r\n"
+            "[Selected Tables]\r\n"
+            "Big gaps=SELECT ID, Label FROM Gaps WHERE ID > 5\r\nT100\r\n\r\n");
+    // The profile holds the DB2 password: readable by its owner only.
+    chmod(profile.c_str(), 0600);
+
+    const process_result result = destination.run({"--profile=" + profile});
+    ASSERT_EQ(result.exit_code, 0) << result.out << result.err;
+    EXPECT_EQ(result.out, "Converting database " + rows_mdb +
+                              "(1 tables)\n"
+                              "Converting table Big gaps(2 records)\n"
+                              "Converting table T100(100 records)\n");
+    odbc_session& db = destination.session();
+    EXPECT_EQ(catalogue_tables(db, "FROMPROFILE"), (std::vector<std::string>{"Big_gaps", "T100"}));
+    const db_result rows =
+        db.query("SELECT \"ID\", \"Label\" FROM FROMPROFILE.\"Big_gaps\" ORDER BY 1");
+    ASSERT_EQ(rows.rows.size(), 2u);
+    EXPECT_EQ(rows.rows[0][0].integer_value, 7);
+    EXPECT_EQ(rows.rows[0][1].text_value, "gap 7");
+    EXPECT_EQ(rows.rows[1][0].integer_value, 1000);
+    EXPECT_EQ(row_count(db, "FROMPROFILE", "T100"), 100);
+}
+
+}  // namespace
