@@ -35,6 +35,12 @@ void db2lite_register(const db2lite_registration& r) {
     if (r.dsn.empty() || r.dsn.find_first_of("[]=;{}") != std::string::npos) {
         throw std::runtime_error("a data source name has no [ ] = ; { } in it");
     }
+    for (const std::string* value : {&r.database, &r.driver, &r.statement_log}) {
+        // A line break would add lines of its own to the INI files.
+        if (value->find_first_of("\r\n") != std::string::npos) {
+            throw std::runtime_error("a path with a line break cannot be registered");
+        }
+    }
     struct stat info {};
     if (stat(r.directory.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
         throw std::runtime_error(r.directory + " is not a directory");

@@ -48,11 +48,16 @@ bool read_date(std::string_view text, std::size_t& pos, value& out) {
     int a = 0;
     int b = 0;
     int c = 0;
+    const std::size_t start = pos;
     if (!read_number(text, pos, 4, a) || pos >= text.size()) {
         return false;
     }
     const char separator = text[pos];
     if (separator != '-' && separator != '/' && separator != '.') {
+        return false;
+    }
+    // The USA (m/d/y) and EUR (d.m.y) forms begin with a month or a day of two digits.
+    if (separator != '-' && pos - start > 2) {
         return false;
     }
     ++pos;
