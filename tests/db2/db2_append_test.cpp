@@ -404,3 +404,42 @@ TEST(db2_append, a_slot_that_held_null_takes_the_next_batchs_value) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(db2_append, rows_with_large_objects_around_a_refused_row_keep_their_values) {
+    for (const bool ask_non_atomic : {true, false}) {
+        db2_test_database db;
+        udb_schema s;
+        s.add(t_ftd(4, u"ID", VT_I4, true, false));
+        s.add(t_ftd(0, u"MEMO", VT_BSTR, false, false));
+        s.add(t_ftd(0, u"OLE", VT_BLOB, false, false));
+        auto recordset = db.database->create_table(u"L", s, udb_indexes());
+        as_db2(recordset).cache().set_ask_non_atomic(ask_non_atomic);
+        recording_sink sink;
+        as_db2(recordset).set_row_error_sink(&sink);
+        udb_record row;
+        row.add(std::make_unique<udb_field>(u"ID", 4, ole_variant(), false, false));
+        row.add(std::make_unique<udb_field>(u"MEMO", 0, ole_variant(), false, false));
+        row.add(std::make_unique<udb_field>(u"OLE", 0, ole_variant(), false, false));
+        for (int i = 1; i <= 5; ++i) {
+            row[0].set_value(i == 3 ? ole_variant::null_value() : ole_variant(i));
+            row[1].set_value(
+                ole_variant(std::u16string(1000 * i, static_cast<char16_t>(u'a' + i))));
+            row[2].set_value(ole_variant(ole_byte_array(100 * i, static_cast<std::uint8_t>(i))));
+            recordset->append_record(row);
+        }
+        recordset->flush();
+        EXPECT_EQ(sink.records(), std::vector<std::int32_t>{3});
+        recordset.reset();
+        EXPECT_EQ(db.rows(u"SELECT \"ID\", LENGTH(\"MEMO\"), SUBSTR(\"MEMO\", 1, 1), "
+                          u"LENGTH(\"OLE\"), HEX(SUBSTR(\"OLE\", 1, 1)) FROM \"L\" ORDER BY 1"),
+                  (table_rows{{"1", "1000", "b", "100", "01"},
+                              {"2", "2000", "c", "200", "02"},
+                              {"4", "4000", "e", "400", "04"},
+                              {"5", "5000", "f", "500", "05"}}))
+            << (ask_non_atomic ? "row by row" : "as one unit");
+    }
+}
+
+}  // namespace
