@@ -503,7 +503,7 @@ void assign_datetime(const db2lite_column_def& column, const db2lite_source_valu
 }
 
 void assign_boolean(const db2lite_column_def& column, const db2lite_source_value& v,
-                    std::string& scratch, db2lite_cell& out) {
+                    db2lite_cell& out) {
     switch (v.kind) {
         case vk::integer:
             out = db2lite_cell::of_integer(v.integer != 0 ? 1 : 0);
@@ -535,7 +535,6 @@ void assign_boolean(const db2lite_column_def& column, const db2lite_source_value
             } else {
                 invalid_number_text(column);
             }
-            (void)scratch;
             return;
         }
         default:
@@ -578,7 +577,7 @@ void db2lite_assign(const db2lite_table_def& table, const db2lite_column_def& co
             assign_datetime(column, value, scratch, out);
             return;
         case k::boolean:
-            assign_boolean(column, value, scratch, out);
+            assign_boolean(column, value, out);
             return;
         default:
             break;

@@ -250,9 +250,8 @@ std::string db2lite_now_text() {
     return text;
 }
 
-void db2lite_catalog::bootstrap(sqlite3* db, std::string_view owner) {
+void db2lite_catalog::bootstrap(sqlite3* db) {
     db2lite_exec(db, catalogue_ddl);
-    const std::string now = db2lite_now_text();
     {
         db2lite_stmt meta(db, "INSERT INTO db2lite_meta(key, value) VALUES (?1, ?2)");
         const std::pair<const char*, std::int64_t> rows[] = {
@@ -299,7 +298,6 @@ void db2lite_catalog::bootstrap(sqlite3* db, std::string_view owner) {
     }
     db2lite_exec(db, ("PRAGMA application_id=" + std::to_string(application_id)).c_str());
     db2lite_exec(db, ("PRAGMA user_version=" + std::to_string(catalogue_format)).c_str());
-    (void)owner;
 }
 
 bool db2lite_catalog::is_catalogue(sqlite3* db) {

@@ -20,8 +20,8 @@ class db2lite_catalog {
   public:
     explicit db2lite_catalog(sqlite3* db) : db_(db) {}
 
-    // Creates the catalogue in an empty file; `owner` owns the catalogue objects.
-    static void bootstrap(sqlite3* db, std::string_view owner);
+    // Creates the catalogue in an empty file.
+    static void bootstrap(sqlite3* db);
     // True when the file holds a catalogue of a format this build reads.
     static bool is_catalogue(sqlite3* db);
 

@@ -165,7 +165,7 @@ void db2lite_database::create(const std::string& path, std::string_view user,
         configure(db, options);
         db2lite_exec(db, "PRAGMA journal_mode=WAL");
         db2lite_exec(db, "BEGIN IMMEDIATE");
-        db2lite_catalog::bootstrap(db, name);
+        db2lite_catalog::bootstrap(db);
         insert_user(db, name, password, iterations);
         db2lite_exec(db, "COMMIT");
     } catch (...) {

@@ -169,7 +169,7 @@ void db2lite_rewriter::target(const db2lite_table_def& table, const std::string&
 }
 
 const db2lite_table_def& db2lite_rewriter::resolve(const std::string& schema,
-                                                   const std::string& name, std::size_t) {
+                                                   const std::string& name) {
     const std::string& resolved_schema = session_.schema_or_current(schema);
     for (const auto& t : tables_) {
         if (t.schema == resolved_schema && t.name == name) {
@@ -216,7 +216,6 @@ std::size_t db2lite_rewriter::table_reference(std::size_t i, std::size_t end, fr
     }
     std::string schema;
     std::string name = tokens[i].text;
-    const std::size_t name_token = i;
     ++i;
     if (i + 1 < end && tokens[i].is_symbol(".") && tokens[i + 1].is_name()) {
         schema = std::move(name);
@@ -235,7 +234,7 @@ std::size_t db2lite_rewriter::table_reference(std::size_t i, std::size_t end, fr
             out_ += " AS " + quote(correlation);
         }
     } else {
-        const db2lite_table_def& table = resolve(schema, name, name_token);
+        const db2lite_table_def& table = resolve(schema, name);
         out_ += quote(table.storage);
         out_ += " AS ";
         out_ += quote(correlation.empty() ? table.name : correlation);

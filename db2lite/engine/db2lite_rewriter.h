@@ -48,8 +48,7 @@ class db2lite_rewriter {
     bool special_register(std::size_t& i, std::size_t end);
     bool ignorable_clause(std::size_t& i, std::size_t end);
     void finish_item(frame& f, std::size_t end_token);
-    const db2lite_table_def& resolve(const std::string& schema, const std::string& name,
-                                     std::size_t token);
+    const db2lite_table_def& resolve(const std::string& schema, const std::string& name);
     void space();
 
     db2lite_session& session_;

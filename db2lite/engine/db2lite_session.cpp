@@ -32,7 +32,7 @@ db2lite_session::~db2lite_session() {
     }
 }
 
-void db2lite_session::run(db2lite_stmt& stmt, const char*) {
+void db2lite_session::run(db2lite_stmt& stmt) {
     stmt.reset();
     stmt.step();
     stmt.reset();
@@ -47,7 +47,7 @@ void db2lite_session::set_autocommit(bool on) {
 
 void db2lite_session::commit() {
     if (in_transaction_) {
-        run(commit_, "COMMIT");
+        run(commit_);
         in_transaction_ = false;
     }
     uncommitted_work_ = false;
@@ -57,7 +57,7 @@ void db2lite_session::rollback() {
     uncommitted_work_ = false;
     if (in_transaction_) {
         in_transaction_ = false;
-        run(rollback_, "ROLLBACK");
+        run(rollback_);
     }
 }
 
@@ -92,24 +92,24 @@ db2lite_session::statement_scope::statement_scope(db2lite_session& session, bool
     : session_(session), writes_(writes) {
     if (session.autocommit_ && sqlite3_get_autocommit(session.db()) != 0) {
         if (writes) {
-            session.run(session.begin_immediate_, "BEGIN IMMEDIATE");
+            session.run(session.begin_immediate_);
             mode_ = mode::transaction;
         }
         return;
     }
     if (!session.autocommit_ && !session.in_transaction_) {
-        session.run(session.begin_, "BEGIN");
+        session.run(session.begin_);
         session.in_transaction_ = true;
     }
-    session.run(session.savepoint_, "SAVEPOINT");
+    session.run(session.savepoint_);
     mode_ = mode::savepoint;
 }
 
 void db2lite_session::statement_scope::commit() {
     if (mode_ == mode::transaction) {
-        session_.run(session_.commit_, "COMMIT");
+        session_.run(session_.commit_);
     } else if (mode_ == mode::savepoint) {
-        session_.run(session_.release_, "RELEASE");
+        session_.run(session_.release_);
         if (writes_ && !session_.autocommit_) {
             session_.uncommitted_work_ = true;
         }
@@ -123,10 +123,10 @@ db2lite_session::statement_scope::~statement_scope() {
     }
     try {
         if (mode_ == mode::transaction) {
-            session_.run(session_.rollback_, "ROLLBACK");
+            session_.run(session_.rollback_);
         } else if (mode_ == mode::savepoint) {
-            session_.run(session_.rollback_to_, "ROLLBACK TO");
-            session_.run(session_.release_, "RELEASE");
+            session_.run(session_.rollback_to_);
+            session_.run(session_.release_);
         }
     } catch (const db2lite_error&) {
         // The statement's own error is the one the application must see.

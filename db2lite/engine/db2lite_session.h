@@ -73,7 +73,7 @@ class db2lite_session {
     };
 
   private:
-    void run(db2lite_stmt& stmt, const char* sql);
+    static void run(db2lite_stmt& stmt);
 
     db2lite_database database_;
     db2lite_catalog catalog_;

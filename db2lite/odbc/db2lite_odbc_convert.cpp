@@ -134,11 +134,10 @@ db2lite_conversion integer_target(const db2lite_cell& cell, const db2lite_out_bu
         negative = n.negative && !n.is_zero();
         if (!db2lite_decimal::to_int64(n, value)) {
             // Beyond int64: only an unsigned 64-bit target can still hold it.
-            db2lite_decimal::number half = n;
             if (negative || high != UINT64_MAX) {
                 throw db2lite_msg::numeric_value_out_of_range();
             }
-            double d = db2lite_decimal::to_double(half);
+            const double d = db2lite_decimal::to_double(n);
             if (d >= 18446744073709551616.0) {
                 throw db2lite_msg::numeric_value_out_of_range();
             }
