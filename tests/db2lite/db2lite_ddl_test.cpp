@@ -209,4 +209,15 @@ TEST_F(db2lite_ddl, failed_statement_leaves_nothing_behind) {
     run("CREATE TABLE T (A INTEGER NOT NULL PRIMARY KEY)");
 }
 
+TEST_F(db2lite_ddl, ddl_is_under_transaction_control) {
+    ASSERT_EQ(dbc_.set_autocommit(false), SQL_SUCCESS);
+    run("CREATE TABLE GONE (A INTEGER)");
+    run("INSERT INTO GONE VALUES (1)");
+    ASSERT_EQ(dbc_.end_transaction(false), SQL_SUCCESS);
+    EXPECT_EQ(fail("SELECT * FROM GONE").native, -204);
+    run("CREATE TABLE KEPT (A INTEGER)");
+    ASSERT_EQ(dbc_.end_transaction(true), SQL_SUCCESS);
+    EXPECT_EQ(query("SELECT COUNT(*) FROM KEPT"), std::vector<row>{{"0"}});
+}
+
 }  // namespace

@@ -247,6 +247,32 @@ TEST_F(db2lite_fetch, catalogue_functions_list_tables_schemas_and_columns) {
     EXPECT_TRUE(stmt.rows().empty());
 }
 
+TEST_F(db2lite_fetch, prepared_query_is_described_before_and_run_again_with_new_values) {
+    run("CREATE TABLE P (ID INTEGER NOT NULL, NAME VARCHAR(8))");
+    run("INSERT INTO P VALUES (1, 'one'), (2, 'two'), (3, 'three')");
+    statement stmt(dbc_);
+    ASSERT_EQ(stmt.prepare("SELECT NAME FROM P WHERE ID >= ? ORDER BY ID"), SQL_SUCCESS);
+    SQLSMALLINT columns = 0;
+    ASSERT_EQ(SQLNumResultCols(stmt.handle(), &columns), SQL_SUCCESS);
+    EXPECT_EQ(columns, 1);
+    SQLSMALLINT type = 0;
+    SQLULEN size = 0;
+    ASSERT_EQ(SQLDescribeColW(stmt.handle(), 1, nullptr, 0, nullptr, &type, &size, nullptr,
+                              nullptr),
+              SQL_SUCCESS);
+    EXPECT_EQ(type, SQL_VARCHAR);
+    EXPECT_EQ(size, 8u);
+    SQLINTEGER from = 2;
+    ASSERT_EQ(SQLBindParameter(stmt.handle(), 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0,
+                               &from, 0, nullptr),
+              SQL_SUCCESS);
+    ASSERT_EQ(stmt.execute(), SQL_SUCCESS) << describe(stmt.diag());
+    EXPECT_EQ(stmt.rows(), std::vector<row>({{"two"}, {"three"}}));
+    from = 3;
+    ASSERT_EQ(stmt.execute(), SQL_SUCCESS) << describe(stmt.diag());
+    EXPECT_EQ(stmt.rows(), std::vector<row>({{"three"}}));
+}
+
 TEST_F(db2lite_fetch, integer_overflow_on_fetch_is_reported_per_row) {
     run("CREATE TABLE O (B BIGINT)");
     run("INSERT INTO O VALUES (1), (5000000000), (3)");
