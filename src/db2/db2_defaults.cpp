@@ -157,7 +157,16 @@ std::u16string to_db2_str(const std::u16string& text, VARTYPE type, std::int32_t
         if (!date.is_valid()) {
             return std::u16string();
         }
-        std::u16string printed = print_date(date.calendar(), date_kind);
+        SYSTEMTIME calendar = date.calendar();
+        if (date_kind != ole_date::kind_time && calendar.wYear == 0 && calendar.wMonth == 0 &&
+            calendar.wDay == 0) {
+            // A time alone in a DATE or TIMESTAMP column: Access keeps such times on its day
+            // zero, and so do the converted rows; a zero date would fail the CREATE TABLE.
+            calendar.wYear = 1899;
+            calendar.wMonth = 12;
+            calendar.wDay = 30;
+        }
+        std::u16string printed = print_date(calendar, date_kind);
         if (date_kind == ole_date::kind_time) {
             static constexpr std::u16string_view zero_date = u"0000-00-00 ";
             const std::size_t at = printed.find(zero_date);
@@ -219,7 +228,9 @@ std::u16string make_db2_def_val(const t_ftd* field) {
             return to_db2_str(value, VT_BSTR, 1);
         }
         case VT_BOOL:
-            return leading_long(text) != 0 ? u"X'01'" : u"X'00'";
+            // The column's rows hold the characters '1' and '0' (see the cache's converter);
+            // a default of X'01' would give later rows a value no converted row has.
+            return leading_long(text) != 0 ? u"'1'" : u"'0'";
         default:
             return std::u16string();
     }

@@ -63,6 +63,8 @@ TEST(db2_make_def_val, writes_a_default_only_where_it_is_a_literal_of_the_column
         {"a date into a timestamp column", VT_DATE, 0, 0, ole_variant(day(2001, 2, 3)),
          u"'2001-02-03 00:00:00'"},
         {"time without the zero date", VT_DATE, 0, 3, ole_variant(u"10:20:30"), u"'10:20:30'"},
+        {"time alone into a timestamp column on Access's day zero", VT_DATE, 0, 1,
+         ole_variant(u"10:20:30"), u"'1899-12-30 10:20:30'"},
         {"not a date", VT_DATE, 0, 1, ole_variant(u"Date()"), u""},
         {"text", VT_BSTR, 10, 0, ole_variant(u"abc"), u"'abc'"},
         {"text with an apostrophe", VT_BSTR, 10, 0, ole_variant(u"it's"), u"'it''s'"},
@@ -74,10 +76,10 @@ TEST(db2_make_def_val, writes_a_default_only_where_it_is_a_literal_of_the_column
         {"GUID text with an apostrophe", VT_BSTR, 60, 0,
          ole_variant(u"guid={1234'678-1234-1234-1234-123456789ABC} more text"),
          u"'{1234''678-1234-1234-1234-123456789ABC}'"},
-        {"boolean true", VT_BOOL, 0, 0, ole_variant(true), u"X'01'"},
-        {"boolean -1", VT_BOOL, 0, 0, ole_variant(u"-1"), u"X'01'"},
-        {"boolean false", VT_BOOL, 0, 0, ole_variant(false), u"X'00'"},
-        {"boolean that is no number", VT_BOOL, 0, 0, ole_variant(u"abc"), u"X'00'"},
+        {"boolean true", VT_BOOL, 0, 0, ole_variant(true), u"'1'"},
+        {"boolean -1", VT_BOOL, 0, 0, ole_variant(u"-1"), u"'1'"},
+        {"boolean false", VT_BOOL, 0, 0, ole_variant(false), u"'0'"},
+        {"boolean that is no number", VT_BOOL, 0, 0, ole_variant(u"abc"), u"'0'"},
         {"binary", VT_BLOB, 10, 0, ole_variant(u"0x00"), u""},
     };
     for (const default_case& c : cases) {

@@ -67,7 +67,7 @@ TEST(db2_create_table, gives_every_value_type_its_db2_column) {
               "DEFAULT 0.00, \"CY\" DECIMAL(19, 4) DEFAULT 12.345 NOT NULL, \"D\" DATE DEFAULT "
               "'2001-02-03', \"TM\" TIME DEFAULT '10:20:30', \"TS\" TIMESTAMP DEFAULT "
               "'2001-02-03 04:05:06', \"TXT\" VARGRAPHIC(255)  DEFAULT 'it''s', \"MEMO\" CLOB, "
-              "\"B\" CHAR(1) DEFAULT X'01', \"I1\" CHAR(1), \"DEC\" DECIMAL(28,6) DEFAULT 1.5, "
+              "\"B\" CHAR(1) DEFAULT '1', \"I1\" CHAR(1), \"DEC\" DECIMAL(28,6) DEFAULT 1.5, "
               "\"DF\" DECFLOAT(34), \"BIN\" VARCHAR(100) FOR BIT DATA, \"OLE\" BLOB)");
     // No index was asked for: the index catalogue is not read.
     EXPECT_FALSE(logged(log, "SELECT INDNAME FROM SYSCAT.INDEXES"));
@@ -87,7 +87,7 @@ TEST(db2_create_table, gives_every_value_type_its_db2_column) {
         {"TS", "TIMESTAMP", "10", "6", "Y", "N", " ", "'2001-02-03 04:05:06'"},
         {"TXT", "VARGRAPHIC", "255", "0", "Y", "N", " ", "'it''s'"},
         {"MEMO", "CLOB", "1048576", "0", "Y", "N", " ", "NULL"},
-        {"B", "CHARACTER", "1", "0", "Y", "N", " ", "X'01'"},
+        {"B", "CHARACTER", "1", "0", "Y", "N", " ", "'1'"},
         {"I1", "CHARACTER", "1", "0", "Y", "N", " ", "NULL"},
         {"DEC", "DECIMAL", "28", "6", "Y", "N", " ", "1.5"},
         {"DF", "DECFLOAT", "16", "0", "Y", "N", " ", "NULL"},
