@@ -108,7 +108,7 @@ TEST(db2_create_table, defaults_land_in_rows_that_do_not_give_a_value) {
     EXPECT_EQ(db.rows(u"SELECT \"I2\", \"UI4\", \"R4\", \"R8\", \"D\", \"TM\", \"TS\", \"TXT\", "
                       u"\"MEMO\", \"B\", \"DEC\" FROM \"ALL\""),
               (table_rows{{"-5", "7", "1.5", "0", "2001-02-03", "10:20:30",
-                           "2001-02-03 04:05:06.000000", "it's", "NULL", "\x01", "1.500000"}}));
+                           "2001-02-03 04:05:06.000000", "it's", "NULL", "1", "1.500000"}}));
 }
 
 TEST(db2_create_table, text_columns_meet_db2s_graphic_limit) {
