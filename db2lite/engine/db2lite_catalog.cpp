@@ -44,6 +44,7 @@ CREATE TABLE db2lite_indexes(
     unique_colcount SMALLINT, iid SMALLINT, indextype VARCHAR(4), system_required SMALLINT,
     create_time TIMESTAMP, remarks VARCHAR(254),
     storage TEXT NOT NULL UNIQUE, constraint_name TEXT, colnos TEXT NOT NULL,
+    built INTEGER NOT NULL DEFAULT 1,
     PRIMARY KEY(indschema, indname));
 CREATE INDEX db2lite_indexes_by_table ON db2lite_indexes(tabschema, tabname);
 CREATE TABLE db2lite_dummy(ibmreqd CHAR(1));
@@ -440,7 +441,7 @@ void db2lite_catalog::load_columns(db2lite_table_def& table) {
 void db2lite_catalog::load_indexes(db2lite_table_def& table) {
     db2lite_stmt s(db_,
                    "SELECT indschema, indname, uniquerule, iid, system_required, "
-                   "constraint_name, storage, colnos FROM db2lite_indexes "
+                   "constraint_name, storage, colnos, built FROM db2lite_indexes "
                    "WHERE tabschema = ?1 AND tabname = ?2 ORDER BY iid");
     s.bind(1, std::string_view(table.schema)).bind(2, std::string_view(table.name));
     while (s.step()) {
@@ -453,6 +454,7 @@ void db2lite_catalog::load_indexes(db2lite_table_def& table) {
         i.constraint_name = std::string(s.text(5));
         i.storage = std::string(s.text(6));
         i.columns = parse_colnos(s.text(7));
+        i.built = s.integer(8) != 0;
         table.indexes.push_back(std::move(i));
     }
 }
@@ -627,9 +629,9 @@ void db2lite_catalog::insert_index(const db2lite_table_def& table, const db2lite
     db2lite_stmt s(db_,
                    "INSERT INTO db2lite_indexes(indschema, indname, owner, ownertype, tabschema, "
                    "tabname, colnames, uniquerule, made_unique, colcount, unique_colcount, iid, "
-                   "indextype, system_required, create_time, storage, constraint_name, colnos) "
-                   "VALUES (?1, ?2, ?3, 'U', ?4, ?5, ?6, ?7, 'N', ?8, ?9, ?10, 'REG', ?11, ?12, "
-                   "?13, ?14, ?15)");
+                   "indextype, system_required, create_time, storage, constraint_name, colnos, "
+                   "built) VALUES (?1, ?2, ?3, 'U', ?4, ?5, ?6, ?7, 'N', ?8, ?9, ?10, 'REG', ?11, "
+                   "?12, ?13, ?14, ?15, ?16)");
     const std::string colnames = db2lite_colnames(table, index);
     const std::string rule(1, index.unique_rule);
     const std::string colnos = colnos_text(index);
@@ -647,7 +649,8 @@ void db2lite_catalog::insert_index(const db2lite_table_def& table, const db2lite
         .bind(11, static_cast<std::int64_t>(index.system_required ? 1 : 0))
         .bind(12, std::string_view(now))
         .bind(13, std::string_view(index.storage))
-        .bind(15, std::string_view(colnos));
+        .bind(15, std::string_view(colnos))
+        .bind(16, static_cast<std::int64_t>(index.built ? 1 : 0));
     if (index.constraint_name.empty()) {
         s.bind_null(14);
     } else {
@@ -696,6 +699,13 @@ void db2lite_catalog::delete_index(const db2lite_index_def& index) {
         t.step();
     }
     db2lite_stmt s(db_, "DELETE FROM db2lite_indexes WHERE indschema = ?1 AND indname = ?2");
+    s.bind(1, std::string_view(index.schema)).bind(2, std::string_view(index.name));
+    s.step();
+}
+
+void db2lite_catalog::mark_built(const db2lite_index_def& index) {
+    db2lite_stmt s(db_,
+                   "UPDATE db2lite_indexes SET built = 1 WHERE indschema = ?1 AND indname = ?2");
     s.bind(1, std::string_view(index.schema)).bind(2, std::string_view(index.name));
     s.step();
 }

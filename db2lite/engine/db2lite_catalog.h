@@ -56,6 +56,7 @@ class db2lite_catalog {
     void insert_index(const db2lite_table_def& table, const db2lite_index_def& index,
                       std::string_view owner);
     void delete_index(const db2lite_index_def& index);
+    void mark_built(const db2lite_index_def& index);
 
     int next_table_id();
     // A name for a new SQLite table or index that no existing one takes, whatever the case.

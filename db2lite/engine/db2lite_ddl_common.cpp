@@ -4,6 +4,7 @@
 #include "db2lite_messages.h"
 #include "db2lite_rewriter.h"
 #include "db2lite_session.h"
+#include "db2lite_storage_index.h"
 
 namespace db2lite_ddl {
 
@@ -34,47 +35,6 @@ void ensure_schema(db2lite_ddl_context& ctx, const std::string& schema) {
     check_user_schema(schema);
     if (!ctx.session.catalog().schema_exists(schema)) {
         ctx.session.catalog().insert_schema(schema, ctx.session.user());
-    }
-}
-
-void create_storage_index(db2lite_ddl_context& ctx, const db2lite_table_def& table,
-                          const db2lite_index_def& index) {
-    bool nullable = false;
-    for (const auto& c : index.columns) {
-        nullable = nullable || table.columns[static_cast<std::size_t>(c.colno)].nullable;
-    }
-    std::string sql = index.is_unique() ? "CREATE UNIQUE INDEX " : "CREATE INDEX ";
-    sql += db2lite_rewriter::quote(index.storage) + " ON " +
-           db2lite_rewriter::quote(table.storage) + " (";
-    for (std::size_t i = 0; i < index.columns.size(); ++i) {
-        const auto& column = table.columns[static_cast<std::size_t>(index.columns[i].colno)];
-        const std::string name = db2lite_rewriter::quote(column.name);
-        if (i > 0) {
-            sql += ", ";
-        }
-        if (index.is_unique() && nullable) {
-            // DB2's unique indexes treat NULLs as equal: the key is (is null, value).
-            const std::string_view declaration = db2lite_types::storage_declaration(column.type);
-            const auto collate = declaration.find("COLLATE");
-            sql += "(" + name + " IS NULL), ifnull(" + name + ", 0)";
-            if (collate != std::string_view::npos) {
-                sql += " ";
-                sql += declaration.substr(collate);
-            }
-        } else {
-            sql += name;
-        }
-        if (index.columns[i].descending) {
-            sql += " DESC";
-        }
-    }
-    sql += ")";
-    const int rc = sqlite3_exec(ctx.session.db(), sql.c_str(), nullptr, nullptr, nullptr);
-    if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) {
-        throw db2lite_msg::unique_index_on_duplicates();
-    }
-    if (rc != SQLITE_OK) {
-        db2lite_raise_sqlite(ctx.session.db(), rc);
     }
 }
 
@@ -126,7 +86,7 @@ void add_key(db2lite_ddl_context& ctx, db2lite_table_def& table, const db2lite_k
         index.index_id = std::max(index.index_id, existing.index_id + 1);
     }
     index.storage = catalog.free_storage_name(index.schema + "." + index.name);
-    create_storage_index(ctx, table, index);
+    db2lite_create_storage_index(ctx.session.db(), table, index);
     catalog.insert_index(table, index, ctx.session.user());
     table.indexes.push_back(std::move(index));
 }

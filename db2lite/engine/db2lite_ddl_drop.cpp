@@ -36,7 +36,9 @@ void drop_index(db2lite_ddl_context& ctx, const db2lite_object_name& name) {
     if (index.system_required) {
         throw db2lite_msg::system_index_drop();
     }
-    db2lite_ddl::drop_storage_object(ctx, "INDEX", index.storage);
+    if (index.built) {
+        db2lite_ddl::drop_storage_object(ctx, "INDEX", index.storage);
+    }
     catalog.delete_index(index);
 }
 

@@ -3,6 +3,7 @@
 #include "db2lite_ddl.h"
 #include "db2lite_messages.h"
 #include "db2lite_session.h"
+#include "db2lite_storage_index.h"
 
 namespace db2lite_ddl {
 
@@ -52,7 +53,12 @@ void create_index(db2lite_ddl_context& ctx, const db2lite_create_index& create) 
     }
     ensure_schema(ctx, index.schema);
     index.storage = catalog.free_storage_name(index.schema + "." + index.name);
-    create_storage_index(ctx, table, index);
+    // A unique index checks every row from now on; one that allows duplicates only speeds
+    // up reading, and is built when a statement first reads the table selectively.
+    index.built = create.unique;
+    if (index.built) {
+        db2lite_create_storage_index(ctx.session.db(), table, index);
+    }
     catalog.insert_index(table, index, ctx.session.user());
 }
 

@@ -85,6 +85,7 @@ class delete_statement : public db2lite_statement {
             rewriter.expression(ast_.where);
         }
         rewriter.verify_columns();
+        rewriter.build_indexes_if_selective();
         markers_ = rewriter.markers();
         scratch_.assign(static_cast<std::size_t>(parsed_->marker_count), std::string());
         db2lite_guarded_prepare guard(session_.functions());

@@ -287,6 +287,7 @@ class insert_statement : public db2lite_statement {
         db2lite_rewriter rewriter(session_, *parsed_);
         rewriter.query(ast_.query, false);
         rewriter.verify_columns();
+        rewriter.build_indexes_if_selective();
         query_markers_ = rewriter.markers();
         {
             db2lite_guarded_prepare guard(session_.functions());

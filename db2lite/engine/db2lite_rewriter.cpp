@@ -397,6 +397,14 @@ bool db2lite_rewriter::ignorable_clause(std::size_t& i, std::size_t end) {
     return false;
 }
 
+void db2lite_rewriter::build_indexes_if_selective() const {
+    if (selective_) {
+        for (const auto& table : tables_) {
+            session_.build_pending_indexes(table);
+        }
+    }
+}
+
 void db2lite_rewriter::verify_columns() const {
     auto same_ignoring_case = [](const std::string& a, const std::string& b) {
         if (a.size() != b.size()) {
@@ -510,6 +518,9 @@ void db2lite_rewriter::emit(db2lite_token_range range, bool name_items) {
                 if (w == "SELECT") {
                     f.clause = frame::clause_t::select_list;
                     f.item_first = i + 1;
+                    if (i + 1 < end && tokens[i + 1].is_word("DISTINCT")) {
+                        selective_ = true;
+                    }
                 } else if (w == "FROM") {
                     if (f.clause == frame::clause_t::select_list) {
                         finish_item(f, i);
@@ -521,10 +532,12 @@ void db2lite_rewriter::emit(db2lite_token_range range, bool name_items) {
                 } else if (w == "JOIN") {
                     f.expect_table = true;
                     f.in_on = false;
+                    selective_ = true;
                 } else if (w == "ON" && f.clause == frame::clause_t::from) {
                     f.in_on = true;
                 } else if (w == "WHERE" || w == "GROUP" || w == "HAVING" || w == "ORDER" ||
                            w == "UNION" || w == "EXCEPT" || w == "INTERSECT") {
+                    selective_ = true;
                     if (f.clause == frame::clause_t::select_list) {
                         finish_item(f, i);
                     }

@@ -32,6 +32,9 @@ class db2lite_rewriter {
     const std::vector<int>& markers() const { return markers_; }
     // Tables and views the text reads.
     const std::vector<db2lite_table_def>& tables() const { return tables_; }
+    // The text filters, joins, groups or sorts rows: an index may serve it, so the tables'
+    // pending indexes must exist before SQLite plans it.
+    void build_indexes_if_selective() const;
 
     static std::string quote(std::string_view name);
 
@@ -58,5 +61,6 @@ class db2lite_rewriter {
     std::vector<db2lite_table_def> tables_;
     std::set<std::string> common_tables_;
     std::vector<std::string> column_references_;
+    bool selective_ = false;
     std::set<std::string> aliases_;
 };

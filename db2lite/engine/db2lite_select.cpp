@@ -65,6 +65,7 @@ class query_statement : public db2lite_statement {
         db2lite_rewriter rewriter(session_, *parsed_);
         rewriter.query(query_.range, true);
         rewriter.verify_columns();
+        rewriter.build_indexes_if_selective();
         markers_ = rewriter.markers();
         tables_ = rewriter.tables();
         scratch_.assign(markers_.size(), std::string());

@@ -4,6 +4,7 @@
 #include "db2lite_messages.h"
 #include "db2lite_parser.h"
 #include "db2lite_statement_factory.h"
+#include "db2lite_storage_index.h"
 
 db2lite_session::db2lite_session(const db2lite_connect_settings& settings)
     : database_(settings.database, settings.options),
@@ -59,6 +60,29 @@ void db2lite_session::rollback() {
         in_transaction_ = false;
         run(rollback_);
     }
+}
+
+void db2lite_session::build_pending_indexes(const db2lite_table_def& table) {
+    bool pending = false;
+    for (const auto& index : table.indexes) {
+        pending = pending || !index.built;
+    }
+    if (!pending) {
+        return;
+    }
+    // The catalogue may have moved on since `table` was read: build from what it says now.
+    const auto current = catalog_.table(table.schema, table.name);
+    if (!current) {
+        return;
+    }
+    statement_scope scope(*this, true);
+    for (const auto& index : current->indexes) {
+        if (!index.built) {
+            db2lite_create_storage_index(database_.handle(), *current, index);
+            catalog_.mark_built(index);
+        }
+    }
+    scope.commit();
 }
 
 std::unique_ptr<db2lite_statement> db2lite_session::prepare(std::string_view sql) {

@@ -51,6 +51,10 @@ class db2lite_session {
     // Manual-commit mode has changes that neither COMMIT nor ROLLBACK has ended.
     bool has_uncommitted_work() const noexcept { return uncommitted_work_; }
 
+    // Builds the SQLite indexes of `table` that were left for later; a statement that reads
+    // the table selectively calls this before SQLite plans it.
+    void build_pending_indexes(const db2lite_table_def& table);
+
     // Logs, parses and prepares one statement.
     std::unique_ptr<db2lite_statement> prepare(std::string_view sql);
 

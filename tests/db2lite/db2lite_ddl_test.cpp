@@ -1,4 +1,8 @@
 // DB2's rules for schemas, tables, keys and indexes, and the catalogue views that show them.
+#include <sqlite3.h>
+
+#include <algorithm>
+
 #include "db2lite_test_session.h"
 
 namespace {
@@ -207,6 +211,53 @@ TEST_F(db2lite_ddl, failed_statement_leaves_nothing_behind) {
     EXPECT_EQ(query("SELECT COUNT(*) FROM SYSCAT.TABLES WHERE TABNAME = 'T'"),
               std::vector<row>{{"0"}});
     run("CREATE TABLE T (A INTEGER NOT NULL PRIMARY KEY)");
+}
+
+// The SQLite indexes in the database file, as SQLite itself lists them.
+std::vector<std::string> storage_indexes(const std::string& file) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT name FROM sqlite_schema WHERE type = 'index' AND name NOT LIKE "
+                       "'sqlite_%' AND name NOT LIKE 'db2lite_%' ORDER BY name",
+                       -1, &stmt, nullptr);
+    std::vector<std::string> names;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return names;
+}
+
+// An index that allows duplicates is not kept up while a table loads: it is built when a
+// statement first reads the table selectively. Unique indexes check every row at once.
+TEST_F(db2lite_ddl, index_allowing_duplicates_is_built_when_first_of_use) {
+    run("CREATE TABLE F (ID INTEGER NOT NULL PRIMARY KEY, NUM INTEGER, CODE VARCHAR(5))");
+    run("CREATE INDEX IX_NUM ON F (NUM)");
+    run("CREATE UNIQUE INDEX IX_CODE ON F (CODE)");
+    run("INSERT INTO F VALUES (1, 7, 'a'), (2, 7, 'b'), (3, 9, 'c')");
+    EXPECT_EQ(fail("INSERT INTO F VALUES (4, 1, 'a')").native, -803);
+    const auto before = storage_indexes(db_.database_file());
+    EXPECT_EQ(before.size(), 2u);
+    EXPECT_EQ(std::count(before.begin(), before.end(), "MERVANE.IX_NUM"), 0);
+    EXPECT_EQ(query("SELECT INDNAME FROM SYSCAT.INDEXES WHERE TABNAME = 'F' ORDER BY IID"),
+              std::vector<row>({{*query("SELECT INDNAME FROM SYSCAT.INDEXES WHERE UNIQUERULE = "
+                                        "'P'")[0][0]},
+                                {"IX_NUM"},
+                                {"IX_CODE"}}));
+    // A full read has no use for it.
+    EXPECT_EQ(query("SELECT COUNT(*) FROM F"), std::vector<row>{{"3"}});
+    EXPECT_EQ(storage_indexes(db_.database_file()).size(), 2u);
+    EXPECT_EQ(query("SELECT ID FROM F WHERE NUM = 7 ORDER BY ID"),
+              std::vector<row>({{"1"}, {"2"}}));
+    const auto after = storage_indexes(db_.database_file());
+    EXPECT_EQ(std::count(after.begin(), after.end(), "MERVANE.IX_NUM"), 1);
+    run("DROP INDEX IX_NUM");
+    run("CREATE INDEX IX_NUM2 ON F (NUM)");
+    run("DROP INDEX IX_NUM2");
+    EXPECT_EQ(storage_indexes(db_.database_file()).size(), 2u);
 }
 
 TEST_F(db2lite_ddl, ddl_is_under_transaction_control) {

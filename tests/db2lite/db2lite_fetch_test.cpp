@@ -257,9 +257,9 @@ TEST_F(db2lite_fetch, prepared_query_is_described_before_and_run_again_with_new_
     EXPECT_EQ(columns, 1);
     SQLSMALLINT type = 0;
     SQLULEN size = 0;
-    ASSERT_EQ(SQLDescribeColW(stmt.handle(), 1, nullptr, 0, nullptr, &type, &size, nullptr,
-                              nullptr),
-              SQL_SUCCESS);
+    ASSERT_EQ(
+        SQLDescribeColW(stmt.handle(), 1, nullptr, 0, nullptr, &type, &size, nullptr, nullptr),
+        SQL_SUCCESS);
     EXPECT_EQ(type, SQL_VARCHAR);
     EXPECT_EQ(size, 8u);
     SQLINTEGER from = 2;
