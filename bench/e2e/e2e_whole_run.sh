@@ -3,7 +3,8 @@
 # database, wall time and peak memory, median of 3; beside it mdb-export printing the
 # same table and db2lite's raw array insert of as many rows. Peak memory is also taken for
 # the same table created without rows (--tab_def): the two must be close, since memory
-# must not grow with the rows.
+# must not grow with the rows. A run without indexes (--skip_idx) shows what the primary key
+# and the index cost the database.
 # Usage: bench/e2e/e2e_whole_run.sh BUILD_FOLDER
 # Settings, from the environment: MRV_BENCH_PASSWORD (the benchmark database's user's
 # password; a default below), MRV_FIXTURES_DIR (the Access fixtures, ../shared/fixtures).
@@ -77,6 +78,12 @@ agent_kb=$(cut -d' ' -f2 "$work/agent.txt" | median)
 landed=$(printf '%s\nSELECT COUNT(*) FROM BIG."Facts";\n' "$password" |
     "$db2lite" sql MRVBENCH --user BENCH | awk '/^-+/ { getline; print $1; exit }')
 
+: >"$work/no_indexes.txt"
+for _ in $(seq "$runs"); do
+    convert --skip_idx >>"$work/no_indexes.txt"
+done
+no_indexes_seconds=$(cut -d' ' -f1 "$work/no_indexes.txt" | median)
+
 : >"$work/definitions.txt"
 for _ in $(seq "$runs"); do
     convert --tab_def >>"$work/definitions.txt"
@@ -94,6 +101,7 @@ echo "MRVAGENT, big.mdb Facts ($rows rows) into db2lite, median of $runs:"
 echo "  wall time      $agent_seconds s ($(awk -v s="$agent_seconds" -v r="$rows" \
     'BEGIN { printf "%d", r / s }') rows/s); rows that landed: $landed"
 echo "  peak memory    $agent_kb KB (the table without rows: $definitions_kb KB)"
+echo "  without the primary key and the index on Num (--skip_idx): $no_indexes_seconds s"
 echo "mdb-export of the same table: $export_seconds s"
 if [ -x "$insert_bench" ]; then
     echo "db2lite's raw insert of $rows rows:"

@@ -182,8 +182,9 @@ std::optional<std::string> expected_default(const manifest_column& column) {
         return literal + "'";
     }
     if (is_type(column, "Yes/No")) {
+        // The character a Yes/No row holds.
         const bool yes = text == "Yes" || text == "True" || text == "On" || text == "-1";
-        return yes ? "X'01'" : "X'00'";
+        return yes ? "'1'" : "'0'";
     }
     if (is_type(column, "Date/Time")) {
         // A date between # signs is a constant; Date() and Now() are evaluated by Access
