@@ -75,14 +75,19 @@ void db2lite_session::build_pending_indexes(const db2lite_table_def& table) {
     if (!current) {
         return;
     }
-    statement_scope scope(*this, true);
-    for (const auto& index : current->indexes) {
-        if (!index.built) {
-            db2lite_create_storage_index(database_.handle(), *current, index);
-            catalog_.mark_built(index);
+    // Only speed is at stake: when the index cannot be built now (another connection holds
+    // the write lock, a cursor reads the table), the statement runs without it.
+    try {
+        statement_scope scope(*this, true);
+        for (const auto& index : current->indexes) {
+            if (!index.built) {
+                db2lite_create_storage_index(database_.handle(), *current, index);
+                catalog_.mark_built(index);
+            }
         }
+        scope.commit();
+    } catch (const db2lite_error&) {
     }
-    scope.commit();
 }
 
 std::unique_ptr<db2lite_statement> db2lite_session::prepare(std::string_view sql) {
