@@ -81,6 +81,17 @@ TEST(table_list_test, converts_each_table_once_in_name_order_and_reports_a_missi
               (std::vector<std::string>{"Gaps", "T100"}));
 }
 
+TEST(table_list_test, a_silent_run_prints_nothing_and_converts) {
+    agent_destination destination;
+    const process_result result =
+        destination.convert({"--src=" + rows_mdb, "--schema=rows", "--silent",
+                             "--tab_file=" + destination.table_list("t.txt", {"Gaps", "No Such"})});
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(row_count(destination.session(), "ROWS", "Gaps"), 4);
+}
+
 TEST(table_list_test, without_a_list_no_table_is_converted) {
     agent_destination destination;
     const process_result result = destination.convert({"--src=" + rows_mdb, "--schema=rows"});
