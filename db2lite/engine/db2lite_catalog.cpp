@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int catalogue_format = 1;
+constexpr int catalogue_format = 2;
 // "DB2L" in the SQLite header's application id marks our files.
 constexpr int application_id = 0x4442324C;
 

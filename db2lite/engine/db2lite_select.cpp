@@ -23,7 +23,7 @@ class query_statement : public db2lite_statement {
     bool is_query() const override { return true; }
 
     std::vector<db2lite_result_column> describe() override {
-        return db2lite_describe(stmt_.get(), tables_, false);
+        return named(db2lite_describe(stmt_.get(), tables_, false));
     }
 
     db2lite_execution execute(db2lite_parameters& parameters, bool) override {
@@ -55,11 +55,21 @@ class query_statement : public db2lite_statement {
         db2lite_execution execution;
         execution.rows_processed = 1;
         execution.result = std::make_unique<db2lite_sqlite_result>(
-            stmt, db2lite_describe(stmt, tables_, has_row), has_row, &functions);
+            stmt, named(db2lite_describe(stmt, tables_, has_row)), has_row, &functions);
         return execution;
     }
 
   private:
+    // DB2 names the columns of a VALUES statement by their position, as unnamed expressions.
+    std::vector<db2lite_result_column> named(std::vector<db2lite_result_column> columns) const {
+        if (parsed_->tokens[query_.range.begin].is_word("VALUES")) {
+            for (std::size_t i = 0; i < columns.size(); ++i) {
+                columns[i].name = std::to_string(i + 1);
+            }
+        }
+        return columns;
+    }
+
     void build() {
         version_ = session_.catalog().version();
         db2lite_rewriter rewriter(session_, *parsed_);
