@@ -1,6 +1,8 @@
 // unixODBC's isql against db2lite: a session that creates a table, inserts, selects and
 // lists the tables.
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -68,8 +70,19 @@ int run_isql(const db2lite_fixture& db, const std::string& input, std::string& o
         close(out_pipe[0]);
         return -1;
     }
+    // isql may end before reading all its input; a write to the closed pipe must not raise
+    // SIGPIPE in the test process.
+    sigset_t pipe_signal;
+    sigset_t previous;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_signal, &previous);
     (void)!write(in_pipe[1], input.data(), input.size());
     close(in_pipe[1]);
+    const timespec no_wait{0, 0};
+    while (sigtimedwait(&pipe_signal, nullptr, &no_wait) > 0) {
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     char buffer[4096];
     ssize_t n;
     output.clear();

@@ -1,6 +1,8 @@
 #include "db2lite_fixture.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -144,7 +146,13 @@ int db2lite_fixture::run_command(const std::vector<std::string>& arguments,
         close(out_pipe[0]);
         throw std::runtime_error("cannot run " + argv_strings[0]);
     }
-    // The input is small (a password, a few statements): it fits the pipe's buffer.
+    // The command may end before it reads its input (a wrong argument): writing to the pipe
+    // then raises SIGPIPE, which must not end the test process.
+    sigset_t pipe_signal;
+    sigset_t previous;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_signal, &previous);
     const char* p = input.data();
     std::size_t left = input.size();
     while (left > 0) {
@@ -156,6 +164,10 @@ int db2lite_fixture::run_command(const std::vector<std::string>& arguments,
         left -= static_cast<std::size_t>(n);
     }
     close(in_pipe[1]);
+    const timespec no_wait{0, 0};
+    while (sigtimedwait(&pipe_signal, nullptr, &no_wait) > 0) {
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     output.clear();
     char buffer[4096];
     ssize_t n;
