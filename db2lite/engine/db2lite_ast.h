@@ -48,14 +48,14 @@ struct db2lite_default_clause {
     db2lite_token_range literal;  // sign and constant, for `literal`
 };
 
-struct db2lite_key_spec {
+struct db2lite_key_clause {
     std::string constraint_name;
     bool primary = false;
     std::vector<std::string> columns;
     std::size_t token = 0;
 };
 
-struct db2lite_column_spec {
+struct db2lite_column_clause {
     std::string name;
     db2lite_type type;
     bool not_null = false;
@@ -67,8 +67,8 @@ struct db2lite_column_spec {
 
 struct db2lite_create_table {
     db2lite_object_name table;
-    std::vector<db2lite_column_spec> columns;
-    std::vector<db2lite_key_spec> keys;  // column and table constraints, in order
+    std::vector<db2lite_column_clause> columns;
+    std::vector<db2lite_key_clause> keys;  // column and table constraints, in order
 };
 
 struct db2lite_create_index {
@@ -95,7 +95,7 @@ struct db2lite_alter_action {
         drop_constraint,
     } kind = kind_t::add_key;
     std::string column;
-    db2lite_key_spec key;
+    db2lite_key_clause key;
     db2lite_identity_kind identity = db2lite_identity_kind::none;
     db2lite_identity_options options;
     std::optional<std::int64_t> restart_value;

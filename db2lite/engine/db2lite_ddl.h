@@ -35,7 +35,7 @@ void ensure_schema(db2lite_ddl_context& ctx, const std::string& schema);
 // SQL0553N for a new object in a schema whose name starts with SYS.
 void check_user_schema(const std::string& schema);
 // A PRIMARY KEY or UNIQUE constraint with its index.
-void add_key(db2lite_ddl_context& ctx, db2lite_table_def& table, const db2lite_key_spec& key);
+void add_key(db2lite_ddl_context& ctx, db2lite_table_def& table, const db2lite_key_clause& key);
 // The attributes of an identity column from its options, as DB2 fills the omitted ones.
 db2lite_identity identity_from_options(const db2lite_table_def& table,
                                        const db2lite_column_def& column, db2lite_identity_kind kind,

@@ -43,7 +43,7 @@ void drop_storage_object(db2lite_ddl_context& ctx, const char* kind, const std::
     db2lite_exec(ctx.session.db(), sql.c_str());
 }
 
-void add_key(db2lite_ddl_context& ctx, db2lite_table_def& table, const db2lite_key_spec& key) {
+void add_key(db2lite_ddl_context& ctx, db2lite_table_def& table, const db2lite_key_clause& key) {
     auto& catalog = ctx.session.catalog();
     db2lite_index_def index;
     for (const auto& name : key.columns) {

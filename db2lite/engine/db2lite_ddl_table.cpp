@@ -207,28 +207,28 @@ void create_table(db2lite_ddl_context& ctx, const db2lite_create_table& create) 
     }
     bool has_identity = false;
     for (std::size_t i = 0; i < create.columns.size(); ++i) {
-        const auto& spec = create.columns[i];
-        if (table.find_column(spec.name) >= 0) {
-            throw db2lite_msg::duplicate_name(spec.name);
+        const auto& clause = create.columns[i];
+        if (table.find_column(clause.name) >= 0) {
+            throw db2lite_msg::duplicate_name(clause.name);
         }
         db2lite_column_def column;
-        column.name = spec.name;
+        column.name = clause.name;
         column.colno = static_cast<int>(i);
-        column.type = spec.type;
-        column.nullable = !spec.not_null;
-        if (spec.identity != db2lite_identity_kind::none) {
+        column.type = clause.type;
+        column.nullable = !clause.not_null;
+        if (clause.identity != db2lite_identity_kind::none) {
             if (has_identity) {
                 throw db2lite_msg::second_identity();
             }
             has_identity = true;
-            if (spec.default_clause.kind != db2lite_default_clause::kind_t::none) {
+            if (clause.default_clause.kind != db2lite_default_clause::kind_t::none) {
                 throw db2lite_msg::invalid_default(column.name, table.qualified_name(), 1);
             }
             column.nullable = false;  // identity columns are NOT NULL implicitly
             column.identity =
-                identity_from_options(table, column, spec.identity, spec.identity_options);
+                identity_from_options(table, column, clause.identity, clause.identity_options);
         } else {
-            resolve_default(ctx, table, column, spec.default_clause);
+            resolve_default(ctx, table, column, clause.default_clause);
         }
         table.columns.push_back(std::move(column));
     }

@@ -479,9 +479,9 @@ class parser {
         unexpected("ALWAYS");
     }
 
-    db2lite_key_spec key_after_constraint_name(std::string constraint_name, std::size_t token,
-                                               bool column_level) {
-        db2lite_key_spec key;
+    db2lite_key_clause key_after_constraint_name(std::string constraint_name, std::size_t token,
+                                                 bool column_level) {
+        db2lite_key_clause key;
         key.constraint_name = std::move(constraint_name);
         key.token = token;
         if (accept_word("PRIMARY")) {
@@ -502,7 +502,7 @@ class parser {
     }
 
     void column_definition(db2lite_create_table& create) {
-        db2lite_column_spec column;
+        db2lite_column_clause column;
         column.token = pos_;
         column.name = name();
         column.type = data_type();
