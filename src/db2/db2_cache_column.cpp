@@ -535,11 +535,8 @@ void db2_cache_column::write_large(std::size_t row, const ole_variant& value) {
                                  static_cast<SQLLEN>(bytes.size()), false);
         indicators_[row] = SQL_LEN_DATA_AT_EXEC(static_cast<SQLLEN>(bytes.size()));
     } else {
+        // An empty text stays an empty text: storing it as NULL would change the row.
         const std::u16string_view text = text_of(value);
-        if (text.empty()) {
-            indicators_[row] = SQL_NULL_DATA;
-            return;
-        }
         piece = cache_.add_piece(row, number_, text.data(), text.size() * sizeof(char16_t), SQL_NTS,
                                  true);
         indicators_[row] = SQL_DATA_AT_EXEC;

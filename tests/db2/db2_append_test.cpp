@@ -363,7 +363,7 @@ TEST(db2_append, sends_large_objects_piece_by_piece) {
     row.add(std::make_unique<udb_field>(u"OLE", 0, ole_variant(blob), false, false));
     row.add(std::make_unique<udb_field>(u"TXT", 10, ole_variant(u""), false, false));
     recordset->append_record(row);
-    // An empty memo is stored as NULL; an empty text stays an empty text.
+    // Empty memo and empty text stay empty, not NULL.
     row[0].set_value(ole_variant(2));
     row[1].set_value(ole_variant(u""));
     row[2].set_value(ole_variant(ole_byte_array{}));
@@ -377,7 +377,7 @@ TEST(db2_append, sends_large_objects_piece_by_piece) {
     EXPECT_EQ(
         db.rows(u"SELECT \"ID\", LENGTH(\"MEMO\"), LENGTH(\"OLE\"), \"TXT\" FROM \"L\" "
                 u"ORDER BY 1"),
-        (table_rows{{"1", "70000", "70000", ""}, {"2", "NULL", "0", ""}, {"3", "5", "NULL", ""}}));
+        (table_rows{{"1", "70000", "70000", ""}, {"2", "0", "0", ""}, {"3", "5", "NULL", ""}}));
     EXPECT_EQ(db.value(u"SELECT \"MEMO\" FROM \"L\" WHERE \"ID\" = 1"), tk_utf16_to_utf8(memo));
     EXPECT_EQ(db.value(u"SELECT HEX(SUBSTR(\"OLE\", 69998, 3)) FROM \"L\" WHERE \"ID\" = 1"),
               "FB0209");

@@ -193,7 +193,7 @@ TEST(db2_cache_column_large_objects, become_pieces_sent_at_execution) {
     EXPECT_EQ(cache.column(0).indicator(0), SQL_DATA_AT_EXEC);
     EXPECT_EQ(cache.column(1).indicator(0), SQL_LEN_DATA_AT_EXEC(3));
 
-    // An empty memo is stored as NULL, not as a piece.
+    // An empty memo is an empty piece, not NULL.
     row[0].set_value(ole_variant(u""));
     // A value too long for the third column refuses the record: its pieces go too.
     row[2].set_value(ole_variant(u"too long"));
@@ -201,8 +201,8 @@ TEST(db2_cache_column_large_objects, become_pieces_sent_at_execution) {
     EXPECT_EQ(cache.piece_count(), 2u);
     row[2].set_value(ole_variant(u"ok"));
     cache.store_row(1, row, 2);
-    EXPECT_EQ(cache.column(0).indicator(1), SQL_NULL_DATA);
-    EXPECT_EQ(cache.piece_count(), 3u);
+    EXPECT_EQ(cache.column(0).indicator(1), SQL_DATA_AT_EXEC);
+    EXPECT_EQ(cache.piece_count(), 4u);
 }
 
 TEST(db2_cache_rows, a_record_of_another_shape_fails_the_table_not_the_record) {
