@@ -170,6 +170,72 @@ void datetime_part_function(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_int(ctx, fields[part]);
 }
 
+// HEX(x): the bytes of the value as SQLite holds it, two digits each. SQLite's own hex()
+// answers NULL with an empty string; DB2 answers NULL, as every scalar function does.
+void hex_function(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    static constexpr char digits[] = "0123456789ABCDEF";
+    const auto* bytes = static_cast<const unsigned char*>(sqlite3_value_blob(argv[0]));
+    const auto size = static_cast<sqlite3_uint64>(sqlite3_value_bytes(argv[0]));
+    auto* out = static_cast<char*>(sqlite3_malloc64(2 * size + 1));
+    if (out == nullptr) {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    for (sqlite3_uint64 k = 0; k < size; ++k) {
+        out[2 * k] = digits[bytes[k] >> 4];
+        out[2 * k + 1] = digits[bytes[k] & 15];
+    }
+    sqlite3_result_text64(ctx, out, 2 * size, sqlite3_free, SQLITE_UTF8);
+}
+
+// SOUNDEX(x): a letter and three digits for how a word sounds, coded as SQLite's soundex()
+// codes ASCII words, except that NULL stays NULL where SQLite answers "?000". Bytes outside
+// ASCII are no letters here (SQLite codes them as the ASCII letter of their low seven bits).
+void soundex_function(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    // The digit of each letter A to Z; vowels, H, W and Y have none and separate repeated
+    // digits.
+    static constexpr char codes[] = "01230120022455012623010202";
+    const auto* text = sqlite3_value_text(argv[0]);
+    const auto size = static_cast<std::size_t>(sqlite3_value_bytes(argv[0]));
+    auto letter_code = [](unsigned char c) -> char {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<unsigned char>(c - 'a' + 'A');
+        }
+        return c >= 'A' && c <= 'Z' ? codes[c - 'A'] : '0';
+    };
+    auto is_letter = [](unsigned char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    };
+    std::size_t k = 0;
+    while (k < size && !is_letter(text[k])) {
+        ++k;
+    }
+    if (k == size) {
+        sqlite3_result_text(ctx, "?000", 4, SQLITE_STATIC);
+        return;
+    }
+    char result[4] = {static_cast<char>(text[k] >= 'a' ? text[k] - 'a' + 'A' : text[k]), '0', '0',
+                      '0'};
+    char previous = letter_code(text[k]);
+    int written = 1;
+    for (++k; k < size && written < 4; ++k) {
+        const char code = letter_code(text[k]);
+        if (code != '0' && code != previous) {
+            result[written++] = code;
+        }
+        previous = code;
+    }
+    sqlite3_result_text(ctx, result, 4, SQLITE_TRANSIENT);
+}
+
 int authorizer(void* user, int action, const char* first, const char* second, const char*,
                const char*) {
     const auto* context = static_cast<const db2lite_function_context*>(user);
@@ -230,6 +296,10 @@ void db2lite_register_functions(sqlite3* db, db2lite_function_context* context) 
     static int right_marker = 1;
     sqlite3_create_function(db, "db2lite_right", 2, deterministic, &right_marker, left_function,
                             nullptr, nullptr);
+    // Registered under the names of SQLite's own functions, which they replace.
+    sqlite3_create_function(db, "HEX", 1, deterministic, nullptr, hex_function, nullptr, nullptr);
+    sqlite3_create_function(db, "SOUNDEX", 1, deterministic, nullptr, soundex_function, nullptr,
+                            nullptr);
     const char* parts[] = {"YEAR", "MONTH", "DAY", "HOUR", "MINUTE", "SECOND"};
     for (std::intptr_t i = 0; i < 6; ++i) {
         sqlite3_create_function(db, parts[i], 1, deterministic, reinterpret_cast<void*>(i),

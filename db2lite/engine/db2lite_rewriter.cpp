@@ -61,6 +61,65 @@ std::string_view function_name(std::string_view name) {
     return name;
 }
 
+// ROWS or RANGE opening the frame of a window, as DB2 writes it.
+bool starts_window_frame(const std::vector<db2lite_token>& tokens, std::size_t i, std::size_t end) {
+    if (!(tokens[i].is_word("ROWS") || tokens[i].is_word("RANGE")) || i + 1 >= end) {
+        return false;
+    }
+    const db2lite_token& next = tokens[i + 1];
+    return next.is_word("BETWEEN") || next.is_word("UNBOUNDED") || next.is_word("CURRENT") ||
+           next.kind == tk::integer;
+}
+
+// The other words of a window's frame: UNBOUNDED PRECEDING, n FOLLOWING, CURRENT ROW.
+bool is_window_frame_word(const std::vector<db2lite_token>& tokens, std::size_t i,
+                          std::size_t begin, std::size_t end) {
+    const db2lite_token& t = tokens[i];
+    const db2lite_token* next = i + 1 < end ? &tokens[i + 1] : nullptr;
+    const db2lite_token* previous = i > begin ? &tokens[i - 1] : nullptr;
+    if (t.is_word("UNBOUNDED")) {
+        return next != nullptr && (next->is_word("PRECEDING") || next->is_word("FOLLOWING"));
+    }
+    if (t.is_word("PRECEDING") || t.is_word("FOLLOWING")) {
+        return previous != nullptr &&
+               (previous->is_word("UNBOUNDED") || previous->kind == tk::integer);
+    }
+    if (t.is_word("CURRENT")) {
+        return next != nullptr && next->is_word("ROW");
+    }
+    if (t.is_word("ROW")) {
+        return previous != nullptr && previous->is_word("CURRENT");
+    }
+    return starts_window_frame(tokens, i, end);
+}
+
+// Words after which an ORDER BY's last sort key is complete: the row limits, isolation and
+// cursor clauses of a query, set operators, and the frame of a window.
+bool ends_order_by(const std::vector<db2lite_token>& tokens, std::size_t i, std::size_t end) {
+    auto word_at = [&](std::size_t at, std::string_view w) {
+        return at < end && tokens[at].is_word(w);
+    };
+    const db2lite_token& t = tokens[i];
+    if (t.is_word("LIMIT") || t.is_word("OFFSET") || t.is_word("UNION") || t.is_word("EXCEPT") ||
+        t.is_word("INTERSECT")) {
+        return true;
+    }
+    if (t.is_word("FETCH")) {
+        return word_at(i + 1, "FIRST") || word_at(i + 1, "NEXT");
+    }
+    if (t.is_word("FOR")) {
+        return word_at(i + 1, "READ") || word_at(i + 1, "FETCH") || word_at(i + 1, "UPDATE");
+    }
+    if (t.is_word("WITH")) {
+        return word_at(i + 1, "UR") || word_at(i + 1, "CS") || word_at(i + 1, "RS") ||
+               word_at(i + 1, "RR");
+    }
+    if (t.is_word("OPTIMIZE")) {
+        return word_at(i + 1, "FOR");
+    }
+    return starts_window_frame(tokens, i, end);
+}
+
 bool is_operator(const db2lite_token& t) {
     if (t.kind != tk::symbol) {
         return false;
@@ -79,6 +138,12 @@ struct db2lite_rewriter::frame {
     std::size_t item_first = 0;
     int item_ordinal = 0;
     bool saw_star = false;
+    // In this level's ORDER BY: the first token of the sort key being written, and what
+    // the key says so far about its direction and its NULLs.
+    bool in_order_by = false;
+    std::size_t sort_key_first = 0;
+    bool sort_key_descending = false;
+    bool sort_key_places_nulls = false;
 };
 
 db2lite_rewriter::db2lite_rewriter(db2lite_session& session, const db2lite_parsed& parsed)
@@ -264,6 +329,12 @@ std::size_t db2lite_rewriter::name_chain(std::size_t i, std::size_t end) {
     if (!star && j < end && tokens[j].is_symbol("(") && parts.size() <= 2) {
         // A function call; a schema before the name (SYSFUN.X) does not matter here.
         const auto& fn = tokens[parts.back()];
+        // SQLite's char() turns code points into characters, DB2's CHAR turns any value into
+        // its text: no result of one is the other's, so CHAR is refused as DB2 functions
+        // db2lite lacks are. After AS (in CAST), CHAR(n) is a type.
+        if (fn.is_name() && fn.text == "CHAR" && !(i > 0 && tokens[i - 1].is_word("AS"))) {
+            throw db2lite_msg::function_not_found(fn.text);
+        }
         if (fn.kind == tk::word) {
             out_ += function_name(fn.text);
         } else {
@@ -495,6 +566,21 @@ void db2lite_rewriter::finish_item(frame& f, std::size_t end_token) {
     }
 }
 
+// DB2 sorts NULL above every other value; SQLite below. A sort key that does not place
+// its NULLs itself gets DB2's place for them: last ascending, first descending.
+void db2lite_rewriter::finish_sort_key(frame& f, std::size_t end_token) {
+    if (!f.in_order_by) {
+        return;
+    }
+    if (end_token > f.sort_key_first && !f.sort_key_places_nulls) {
+        space();
+        out_ += f.sort_key_descending ? "NULLS FIRST" : "NULLS LAST";
+    }
+    f.sort_key_first = end_token + 1;
+    f.sort_key_descending = false;
+    f.sort_key_places_nulls = false;
+}
+
 void db2lite_rewriter::emit(db2lite_token_range range, bool name_items) {
     const auto& tokens = parsed_.tokens;
     std::vector<frame> stack(1);
@@ -506,6 +592,10 @@ void db2lite_rewriter::emit(db2lite_token_range range, bool name_items) {
         frame& f = stack.back();
         switch (t.kind) {
             case tk::word: {
+                if (f.in_order_by && ends_order_by(tokens, i, end)) {
+                    finish_sort_key(f, i);
+                    f.in_order_by = false;
+                }
                 if (ignorable_clause(i, end) || special_register(i, end)) {
                     continue;
                 }
@@ -543,6 +633,15 @@ void db2lite_rewriter::emit(db2lite_token_range range, bool name_items) {
                     }
                     f.name_items = false;
                     f.clause = frame::clause_t::other;
+                    if (w == "ORDER" && i + 1 < end && tokens[i + 1].is_word("BY")) {
+                        f.in_order_by = true;
+                        f.sort_key_first = i + 2;
+                    }
+                } else if (f.in_order_by && w == "DESC") {
+                    f.sort_key_descending = true;
+                } else if (f.in_order_by && w == "NULLS" && i + 1 < end &&
+                           (tokens[i + 1].is_word("FIRST") || tokens[i + 1].is_word("LAST"))) {
+                    f.sort_key_places_nulls = true;
                 }
                 const bool keyword =
                     is_keyword(w) &&
@@ -553,7 +652,8 @@ void db2lite_rewriter::emit(db2lite_token_range range, bool name_items) {
                     ((w == "FIRST" || w == "LAST") && i > range.begin &&
                      tokens[i - 1].is_word("NULLS")) ||
                     (w == "PARTITION" && i + 1 < end && tokens[i + 1].is_word("BY")) ||
-                    (w == "OVER" && i + 1 < end && tokens[i + 1].is_symbol("("));
+                    (w == "OVER" && i + 1 < end && tokens[i + 1].is_symbol("(")) ||
+                    is_window_frame_word(tokens, i, range.begin, end);
                 if (keyword || contextual) {
                     space();
                     out_ += w;
@@ -595,6 +695,7 @@ void db2lite_rewriter::emit(db2lite_token_range range, bool name_items) {
                     if (f.clause == frame::clause_t::select_list) {
                         finish_item(f, i);
                     }
+                    finish_sort_key(f, i);
                     const bool table_subquery = f.table_subquery;
                     stack.pop_back();
                     out_ += ')';
@@ -611,7 +712,9 @@ void db2lite_rewriter::emit(db2lite_token_range range, bool name_items) {
                     continue;
                 }
                 if (t.text == ",") {
-                    if (f.clause == frame::clause_t::select_list) {
+                    if (f.in_order_by) {
+                        finish_sort_key(f, i);
+                    } else if (f.clause == frame::clause_t::select_list) {
                         finish_item(f, i);
                         f.item_first = i + 1;
                     } else if (f.clause == frame::clause_t::from && !f.in_on) {
@@ -674,4 +777,5 @@ void db2lite_rewriter::emit(db2lite_token_range range, bool name_items) {
     if (stack[0].clause == frame::clause_t::select_list) {
         finish_item(stack[0], end);
     }
+    finish_sort_key(stack[0], end);
 }

@@ -14,7 +14,8 @@ class db2lite_session;
 // and every name is quoted, table names resolve in the current schema to the SQLite
 // tables that store them (unknown ones raise SQL0204N), special registers (CURRENT DATE,
 // CURRENT TIMESTAMP, CURRENT SCHEMA, USER) become their values, FETCH FIRST n ROWS ONLY
-// becomes LIMIT n, and a few DB2 function names map to SQLite's.
+// becomes LIMIT n, sort keys place NULLs where DB2 does, and a few DB2 function names map
+// to SQLite's.
 class db2lite_rewriter {
   public:
     db2lite_rewriter(db2lite_session& session, const db2lite_parsed& parsed);
@@ -51,6 +52,7 @@ class db2lite_rewriter {
     bool special_register(std::size_t& i, std::size_t end);
     bool ignorable_clause(std::size_t& i, std::size_t end);
     void finish_item(frame& f, std::size_t end_token);
+    void finish_sort_key(frame& f, std::size_t end_token);
     const db2lite_table_def& resolve(const std::string& schema, const std::string& name);
     void space();
 

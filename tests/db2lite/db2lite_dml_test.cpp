@@ -149,6 +149,88 @@ TEST_F(db2lite_dml, queries_read_db2_syntax) {
     EXPECT_EQ(now[0][1]->substr(0, 10), *now[0][0]);
 }
 
+// DB2 sorts NULL above every other value, in every ORDER BY of a statement, unless the
+// sort key places its NULLs itself.
+TEST_F(db2lite_dml, sort_keys_place_nulls_as_db2_does) {
+    run("CREATE TABLE S (ID INTEGER NOT NULL, A INTEGER, B VARCHAR(10), \"DESC\" INTEGER)");
+    run("INSERT INTO S VALUES (1, 10, 'x', 10), (2, NULL, 'ORDER BY', NULL), (3, 5, NULL, 5), "
+        "(4, NULL, 'y', NULL)");
+    using r = row;
+    check_answers(
+        dbc_,
+        {
+            {"SELECT ID FROM S ORDER BY A, ID", {{"3"}, {"1"}, {"2"}, {"4"}}},
+            {"SELECT ID FROM S ORDER BY A ASC, ID", {{"3"}, {"1"}, {"2"}, {"4"}}},
+            {"SELECT ID FROM S ORDER BY A DESC, ID", {{"2"}, {"4"}, {"1"}, {"3"}}},
+            {"SELECT ID FROM S ORDER BY B DESC", {{"3"}, {"4"}, {"1"}, {"2"}}},
+            {"SELECT A, ID FROM S ORDER BY 1 DESC, 2",
+             {r{std::nullopt, "2"}, r{std::nullopt, "4"}, r{"10", "1"}, r{"5", "3"}}},
+            // An explicit place is kept.
+            {"SELECT ID FROM S ORDER BY A ASC NULLS FIRST, ID DESC", {{"4"}, {"2"}, {"3"}, {"1"}}},
+            {"SELECT ID FROM S ORDER BY A DESC NULLS LAST, ID", {{"1"}, {"3"}, {"2"}, {"4"}}},
+            // A key in parentheses, a delimited name that is not the keyword, a string that
+            // reads like the clause.
+            {"SELECT ID FROM S ORDER BY NULLIF((A), 10), ID", {{"3"}, {"1"}, {"2"}, {"4"}}},
+            {"SELECT ID FROM S ORDER BY \"DESC\", ID", {{"3"}, {"1"}, {"2"}, {"4"}}},
+            {"SELECT 'A DESC, B' FROM S ORDER BY A FETCH FIRST 1 ROW ONLY", {{"A DESC, B"}}},
+            // Clauses after the last key.
+            {"SELECT ID FROM S ORDER BY A, ID WITH UR", {{"3"}, {"1"}, {"2"}, {"4"}}},
+            {"SELECT ID FROM S ORDER BY A DESC, ID FOR READ ONLY", {{"2"}, {"4"}, {"1"}, {"3"}}},
+            {"SELECT ID FROM S ORDER BY A DESC FETCH FIRST 2 ROWS ONLY OPTIMIZE FOR 2 ROWS",
+             {{"2"}, {"4"}}},
+            // Subqueries and windows sort alike.
+            {"SELECT ID FROM S WHERE ID IN (SELECT ID FROM S ORDER BY A DESC FETCH FIRST 2 ROWS "
+             "ONLY) ORDER BY ID",
+             {{"2"}, {"4"}}},
+            {"SELECT X.ID FROM (SELECT ID, A FROM S ORDER BY A, ID FETCH FIRST 3 ROWS ONLY) AS X "
+             "ORDER BY X.ID",
+             {{"1"}, {"2"}, {"3"}}},
+            {"SELECT ID, ROW_NUMBER() OVER (ORDER BY A DESC, ID) FROM S ORDER BY ID",
+             {r{"1", "3"}, r{"2", "1"}, r{"3", "4"}, r{"4", "2"}}},
+            {"SELECT ID, SUM(A) OVER (ORDER BY A ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT "
+             "ROW) FROM S ORDER BY ID",
+             {r{"1", "15"}, r{"2", "15"}, r{"3", "5"}, r{"4", "15"}}},
+        });
+}
+
+// A scalar function of NULL is NULL in DB2, whichever function it is.
+TEST_F(db2lite_dml, scalar_functions_of_null_are_null) {
+    run("CREATE TABLE N (S VARCHAR(10), I INTEGER, D DECIMAL(5,2), TS TIMESTAMP, "
+        "BIN VARCHAR(4) FOR BIT DATA)");
+    run("INSERT INTO N VALUES (NULL, NULL, NULL, NULL, NULL)");
+    const auto nulls = [](std::size_t n) { return std::vector<row>{row(n, std::nullopt)}; };
+    check_answers(
+        dbc_,
+        {
+            {"SELECT HEX(S), HEX(I), HEX(D), HEX(TS), HEX(BIN), SOUNDEX(S) FROM N", nulls(6)},
+            {"SELECT UCASE(S), LCASE(S), UPPER(S), LOWER(S), SUBSTR(S, 1), SUBSTRING(S, 1, 2), "
+             "SUBSTR('abc', I), SUBSTR('abc', 1, I) FROM N",
+             nulls(8)},
+            {"SELECT LENGTH(S), CHAR_LENGTH(S), CHARACTER_LENGTH(S), POSSTR(S, 'a'), "
+             "POSSTR('a', S), INSTR(S, 'a') FROM N",
+             nulls(6)},
+            {"SELECT LEFT(S, 1), RIGHT(S, 1), LEFT('ab', I), RIGHT('ab', I), CONCAT(S, 'a'), "
+             "CONCAT('a', S), S || 'a' FROM N",
+             nulls(7)},
+            {"SELECT TRIM(S), LTRIM(S), RTRIM(S), REPLACE(S, 'a', 'b'), REPLACE('a', S, 'b'), "
+             "REPLACE('a', 'a', S) FROM N",
+             nulls(6)},
+            {"SELECT ABS(I), CEILING(D), CEIL(D), FLOOR(D), ROUND(D, 1), MOD(I, 2), POWER(I, 2), "
+             "SQRT(D), SIGN(I) FROM N",
+             nulls(9)},
+            {"SELECT YEAR(TS), MONTH(TS), DAY(TS), HOUR(TS), MINUTE(TS), SECOND(TS) FROM N",
+             nulls(6)},
+            {"SELECT VALUE(S, S), COALESCE(S, S), NULLIF(S, 'a') FROM N", nulls(3)},
+            // Values other than NULL keep their results.
+            {"SELECT HEX('AB'), HEX(''), HEX(X'00FF'), SOUNDEX('Robert'), SOUNDEX('tymczak') "
+             "FROM SYSIBM.SYSDUMMY1",
+             {{"4142", "", "00FF", "R163", "T522"}}},
+        });
+    // SQLite's char() is no form of DB2's CHAR: db2lite refuses it rather than answer with it.
+    EXPECT_EQ(fail("SELECT CHAR(I) FROM N").native, -440);
+    EXPECT_EQ(query("SELECT CAST(I AS CHAR(3)) FROM N"), nulls(1));
+}
+
 TEST_F(db2lite_dml, manual_commit_and_rollback) {
     run("CREATE TABLE M (A INTEGER)");
     ASSERT_EQ(dbc_.set_autocommit(false), SQL_SUCCESS);

@@ -53,3 +53,13 @@ void run_script(connection& dbc, const std::vector<db2_step>& steps) {
         EXPECT_EQ(records[0].message.rfind("[db2lite] SQL", 0), 0u) << records[0].message;
     }
 }
+
+void check_answers(connection& dbc, const std::vector<db2_answer>& answers) {
+    for (const auto& answer : answers) {
+        SCOPED_TRACE(answer.sql);
+        statement stmt(dbc);
+        const SQLRETURN rc = stmt.exec(answer.sql);
+        ASSERT_EQ(rc, SQL_SUCCESS) << describe(stmt.diag());
+        EXPECT_EQ(stmt.rows(), answer.rows);
+    }
+}

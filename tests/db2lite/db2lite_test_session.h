@@ -37,5 +37,14 @@ struct db2_step {
 // Runs the steps in order on `dbc`, checking each outcome.
 void run_script(db2lite_client::connection& dbc, const std::vector<db2_step>& steps);
 
+// A query and the rows DB2 answers it with, in their order (NULL: nullopt).
+struct db2_answer {
+    const char* sql;
+    std::vector<db2lite_client::row> rows;
+};
+
+// Runs each query on `dbc` and compares its rows.
+void check_answers(db2lite_client::connection& dbc, const std::vector<db2_answer>& answers);
+
 // The SQLSTATE inside a DB2 message ("...  SQLSTATE=42704").
 std::string message_state(const std::string& message);
