@@ -76,6 +76,7 @@ struct db2lite_create_index {
     db2lite_object_name table;
     bool unique = false;
     std::vector<std::pair<std::string, bool>> columns;  // name, descending
+    bool exclude_null_keys = false;
 };
 
 struct db2lite_create_schema {

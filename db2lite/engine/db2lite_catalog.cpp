@@ -10,7 +10,11 @@
 
 namespace {
 
-constexpr int catalogue_format = 2;
+constexpr int catalogue_format = 3;
+// Format 2 lacks only SYSCAT.INDEXES.NULLKEYS: such a file is brought up to date when opened.
+constexpr int upgradable_format = 2;
+constexpr const char* add_nullkeys_ddl =
+    "ALTER TABLE db2lite_indexes ADD COLUMN nullkeys CHAR(1) NOT NULL DEFAULT 'Y'";
 // "DB2L" in the SQLite header's application id marks our files.
 constexpr int application_id = 0x4442324C;
 
@@ -44,7 +48,7 @@ CREATE TABLE db2lite_indexes(
     unique_colcount SMALLINT, iid SMALLINT, indextype VARCHAR(4), system_required SMALLINT,
     create_time TIMESTAMP, remarks VARCHAR(254),
     storage TEXT NOT NULL UNIQUE, constraint_name TEXT, colnos TEXT NOT NULL,
-    built INTEGER NOT NULL DEFAULT 1,
+    built INTEGER NOT NULL DEFAULT 1, nullkeys CHAR(1) NOT NULL DEFAULT 'Y',
     PRIMARY KEY(indschema, indname));
 CREATE INDEX db2lite_indexes_by_table ON db2lite_indexes(tabschema, tabname);
 CREATE TABLE db2lite_dummy(ibmreqd CHAR(1));
@@ -128,7 +132,8 @@ const std::vector<view_def>& catalogue_views() {
           {"INDEXTYPE", "VARCHAR(4)", "indextype"},
           {"SYSTEM_REQUIRED", "SMALLINT", "system_required"},
           {"CREATE_TIME", "TIMESTAMP", "create_time"},
-          {"REMARKS", "VARCHAR(254)", "remarks"}}},
+          {"REMARKS", "VARCHAR(254)", "remarks"},
+          {"NULLKEYS", "CHAR(1)", "nullkeys"}}},
         {"SYSIBM", "SYSDUMMY1", "db2lite_dummy", {{"IBMREQD", "CHAR(1)", "ibmreqd"}}},
     };
     return views;
@@ -238,6 +243,42 @@ db2lite_owned_cell read_cell(db2lite_stmt& stmt, int column) {
     return cell;
 }
 
+// The SQLite view of a catalogue view and its entry among the catalogue's tables.
+void create_view(sqlite3* db, db2lite_catalog& catalog, const view_def& view, int table_id) {
+    std::string ddl =
+        "CREATE VIEW " + quote_name(std::string(view.schema) + "." + view.name) + " AS SELECT ";
+    db2lite_table_def table;
+    table.schema = view.schema;
+    table.name = view.name;
+    table.type = 'V';
+    table.table_id = table_id;
+    table.tablespace_id = 0;
+    table.storage = std::string(view.schema) + "." + view.name;
+    for (std::size_t i = 0; i < view.columns.size(); ++i) {
+        const auto& column = view.columns[i];
+        if (i > 0) {
+            ddl += ", ";
+        }
+        ddl += column.source;
+        ddl += " AS ";
+        ddl += quote_name(column.name);
+        db2lite_column_def def;
+        def.name = column.name;
+        def.colno = static_cast<int>(i);
+        def.type = *db2lite_types::from_declaration(column.declared);
+        table.columns.push_back(std::move(def));
+    }
+    ddl += " FROM ";
+    ddl += view.base;
+    db2lite_exec(db, ddl.c_str());
+    catalog.insert_table(table, "SYSIBM");
+}
+
+std::int64_t stored_format(sqlite3* db) {
+    db2lite_stmt format(db, "SELECT value FROM db2lite_meta WHERE key = 'format'");
+    return format.step() ? format.integer(0) : 0;
+}
+
 // Binds the columns row's values shared by insert and update, from parameter `first`.
 void bind_column_values(db2lite_stmt& s, int first, const db2lite_column_def& c) {
     s.bind(first, db2lite_types::syscat_typename(c.type));
@@ -269,33 +310,7 @@ void db2lite_catalog::bootstrap(sqlite3* db) {
     }
     int table_id = 1;
     for (const auto& view : catalogue_views()) {
-        std::string ddl =
-            "CREATE VIEW " + quote_name(std::string(view.schema) + "." + view.name) + " AS SELECT ";
-        db2lite_table_def table;
-        table.schema = view.schema;
-        table.name = view.name;
-        table.type = 'V';
-        table.table_id = table_id++;
-        table.tablespace_id = 0;
-        table.storage = std::string(view.schema) + "." + view.name;
-        for (std::size_t i = 0; i < view.columns.size(); ++i) {
-            const auto& column = view.columns[i];
-            if (i > 0) {
-                ddl += ", ";
-            }
-            ddl += column.source;
-            ddl += " AS ";
-            ddl += quote_name(column.name);
-            db2lite_column_def def;
-            def.name = column.name;
-            def.colno = static_cast<int>(i);
-            def.type = *db2lite_types::from_declaration(column.declared);
-            table.columns.push_back(std::move(def));
-        }
-        ddl += " FROM ";
-        ddl += view.base;
-        db2lite_exec(db, ddl.c_str());
-        catalog.insert_table(table, "SYSIBM");
+        create_view(db, catalog, view, table_id++);
     }
     db2lite_exec(db, ("PRAGMA application_id=" + std::to_string(application_id)).c_str());
     db2lite_exec(db, ("PRAGMA user_version=" + std::to_string(catalogue_format)).c_str());
@@ -307,10 +322,57 @@ bool db2lite_catalog::is_catalogue(sqlite3* db) {
         if (!check.step() || check.integer(0) != application_id) {
             return false;
         }
-        db2lite_stmt format(db, "SELECT value FROM db2lite_meta WHERE key = 'format'");
-        return format.step() && format.integer(0) == catalogue_format;
+        return stored_format(db) == catalogue_format;
     } catch (const db2lite_error&) {
         return false;
+    }
+}
+
+bool db2lite_catalog::upgrade(sqlite3* db) {
+    try {
+        db2lite_stmt check(db, "PRAGMA application_id");
+        if (!check.step() || check.integer(0) != application_id) {
+            return false;
+        }
+    } catch (const db2lite_error&) {
+        return false;
+    }
+    // Connections opening the file together: the first upgrades it, the others wait for
+    // the write lock and find it done.
+    db2lite_exec(db, "BEGIN IMMEDIATE");
+    try {
+        const std::int64_t format = stored_format(db);
+        if (format != catalogue_format) {
+            if (format != upgradable_format) {
+                db2lite_exec(db, "ROLLBACK");
+                return false;
+            }
+            db2lite_exec(db, add_nullkeys_ddl);
+            db2lite_exec(db, "DROP VIEW \"SYSCAT.INDEXES\"");
+            db2lite_catalog catalog(db);
+            const auto old = catalog.table("SYSCAT", "INDEXES");
+            if (!old) {
+                db2lite_exec(db, "ROLLBACK");
+                return false;
+            }
+            catalog.delete_table(*old);
+            for (const auto& view : catalogue_views()) {
+                if (std::string_view(view.schema) == "SYSCAT" &&
+                    std::string_view(view.name) == "INDEXES") {
+                    create_view(db, catalog, view, old->table_id);
+                }
+            }
+            db2lite_stmt meta(db, "UPDATE db2lite_meta SET value = ?1 WHERE key = 'format'");
+            meta.bind(1, static_cast<std::int64_t>(catalogue_format));
+            meta.step();
+            catalog.bump_version();
+            db2lite_exec(db, ("PRAGMA user_version=" + std::to_string(catalogue_format)).c_str());
+        }
+        db2lite_exec(db, "COMMIT");
+        return true;
+    } catch (...) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
     }
 }
 
@@ -441,7 +503,7 @@ void db2lite_catalog::load_columns(db2lite_table_def& table) {
 void db2lite_catalog::load_indexes(db2lite_table_def& table) {
     db2lite_stmt s(db_,
                    "SELECT indschema, indname, uniquerule, iid, system_required, "
-                   "constraint_name, storage, colnos, built FROM db2lite_indexes "
+                   "constraint_name, storage, colnos, built, nullkeys FROM db2lite_indexes "
                    "WHERE tabschema = ?1 AND tabname = ?2 ORDER BY iid");
     s.bind(1, std::string_view(table.schema)).bind(2, std::string_view(table.name));
     while (s.step()) {
@@ -455,6 +517,7 @@ void db2lite_catalog::load_indexes(db2lite_table_def& table) {
         i.storage = std::string(s.text(6));
         i.columns = parse_colnos(s.text(7));
         i.built = s.integer(8) != 0;
+        i.exclude_null_keys = s.text(9) == "N";
         table.indexes.push_back(std::move(i));
     }
 }
@@ -630,8 +693,8 @@ void db2lite_catalog::insert_index(const db2lite_table_def& table, const db2lite
                    "INSERT INTO db2lite_indexes(indschema, indname, owner, ownertype, tabschema, "
                    "tabname, colnames, uniquerule, made_unique, colcount, unique_colcount, iid, "
                    "indextype, system_required, create_time, storage, constraint_name, colnos, "
-                   "built) VALUES (?1, ?2, ?3, 'U', ?4, ?5, ?6, ?7, 'N', ?8, ?9, ?10, 'REG', ?11, "
-                   "?12, ?13, ?14, ?15, ?16)");
+                   "built, nullkeys) VALUES (?1, ?2, ?3, 'U', ?4, ?5, ?6, ?7, 'N', ?8, ?9, ?10, "
+                   "'REG', ?11, ?12, ?13, ?14, ?15, ?16, ?17)");
     const std::string colnames = db2lite_colnames(table, index);
     const std::string rule(1, index.unique_rule);
     const std::string colnos = colnos_text(index);
@@ -650,7 +713,8 @@ void db2lite_catalog::insert_index(const db2lite_table_def& table, const db2lite
         .bind(12, std::string_view(now))
         .bind(13, std::string_view(index.storage))
         .bind(15, std::string_view(colnos))
-        .bind(16, static_cast<std::int64_t>(index.built ? 1 : 0));
+        .bind(16, static_cast<std::int64_t>(index.built ? 1 : 0))
+        .bind(17, std::string_view(index.exclude_null_keys ? "N" : "Y"));
     if (index.constraint_name.empty()) {
         s.bind_null(14);
     } else {

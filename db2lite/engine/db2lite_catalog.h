@@ -24,6 +24,9 @@ class db2lite_catalog {
     static void bootstrap(sqlite3* db);
     // True when the file holds a catalogue of a format this build reads.
     static bool is_catalogue(sqlite3* db);
+    // Brings a catalogue of an earlier format this build knows up to its own, in one
+    // transaction; false when the file holds no catalogue it can upgrade.
+    static bool upgrade(sqlite3* db);
 
     // Changes with every DDL statement, so prepared statements know to look again.
     std::int64_t version();

@@ -56,6 +56,9 @@ struct db2lite_index_def {
     char unique_rule = 'D';        // 'D' duplicates allowed, 'U' unique, 'P' primary key
     int index_id = 0;              // IID, from 1 within the table
     bool system_required = false;  // made for a primary key or unique constraint
+    // EXCLUDE NULL KEYS: a key that is NULL in every column has no entry, so a unique index
+    // takes any number of such rows (SYSCAT.INDEXES.NULLKEYS 'N').
+    bool exclude_null_keys = false;
     // Whether the SQLite index exists yet: an index that allows duplicates changes no result
     // and no rule, so it is built when a statement first has a use for it (see
     // db2lite_session::build_pending_indexes), not kept up row by row while a table loads.

@@ -84,7 +84,7 @@ db2lite_database::db2lite_database(const std::string& path, const db2lite_open_o
     }
     try {
         configure(db_, options);
-        if (!db2lite_catalog::is_catalogue(db_)) {
+        if (!db2lite_catalog::is_catalogue(db_) && !db2lite_catalog::upgrade(db_)) {
             throw db2lite_msg::database_not_started();
         }
     } catch (const db2lite_error& error) {

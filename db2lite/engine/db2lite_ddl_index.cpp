@@ -34,14 +34,25 @@ void create_index(db2lite_ddl_context& ctx, const db2lite_create_index& create) 
         index.columns.push_back({colno, descending});
     }
     index.unique_rule = create.unique ? 'U' : 'D';
-    // DB2 makes no second index where one with the same key already serves.
+    index.exclude_null_keys = create.exclude_null_keys;
+    bool nullable_key = false;
+    for (const auto& c : index.columns) {
+        nullable_key = nullable_key || table.columns[static_cast<std::size_t>(c.colno)].nullable;
+    }
+    // DB2 makes no second index where one with the same key already serves. Over nullable
+    // columns a unique index serves another only when both treat NULL keys alike: one that
+    // excludes them lets in rows the other refuses.
     for (const auto& existing : table.indexes) {
         bool same = existing.columns.size() == index.columns.size();
         for (std::size_t i = 0; same && i < index.columns.size(); ++i) {
             same = existing.columns[i].colno == index.columns[i].colno &&
                    existing.columns[i].descending == index.columns[i].descending;
         }
-        if (same && (existing.is_unique() || !create.unique)) {
+        const bool serves =
+            !create.unique ||
+            (existing.is_unique() &&
+             (!nullable_key || existing.exclude_null_keys == index.exclude_null_keys));
+        if (same && serves) {
             ctx.warnings.push_back(db2lite_msg::index_already_exists_warning(
                 db2lite_msg::qualified(existing.schema, existing.name)));
             return;

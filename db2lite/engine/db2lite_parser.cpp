@@ -660,7 +660,16 @@ class parser {
         expect_symbol(")");
         while (!peek().is_end()) {
             if (accept_word("INCLUDE")) {
-                name_list();
+                if (accept_word("NULL")) {
+                    expect_word("KEYS");
+                    create.exclude_null_keys = false;
+                } else {
+                    name_list();
+                }
+            } else if (accept_word("EXCLUDE")) {
+                expect_word("NULL");
+                expect_word("KEYS");
+                create.exclude_null_keys = true;
             } else if (accept_word("CLUSTER")) {
             } else if (accept_word("ALLOW") || accept_word("DISALLOW")) {
                 expect_word("REVERSE");

@@ -36,6 +36,16 @@ void db2lite_create_storage_index(sqlite3* db, const db2lite_table_def& table,
         }
     }
     sql += ")";
+    if (index.is_unique() && index.exclude_null_keys && nullable) {
+        sql += " WHERE ";
+        for (std::size_t i = 0; i < index.columns.size(); ++i) {
+            const auto& column = table.columns[static_cast<std::size_t>(index.columns[i].colno)];
+            if (i > 0) {
+                sql += " OR ";
+            }
+            sql += db2lite_rewriter::quote(column.name) + " IS NOT NULL";
+        }
+    }
     const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
     if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) {
         throw db2lite_msg::unique_index_on_duplicates();

@@ -174,6 +174,71 @@ TEST_F(db2lite_ddl, keys_and_indexes_appear_in_syscat_indexes) {
     EXPECT_EQ(keys, keyseq);
 }
 
+// EXCLUDE NULL KEYS (DB2 LUW 10.5 and later): a key that is NULL in every column gets no
+// index entry, so a unique index takes any number of such rows. A key NULL in some columns
+// only is still checked, NULLs equal, and a plain unique index keeps one NULL key.
+TEST_F(db2lite_ddl, unique_index_excluding_null_keys_takes_every_all_null_key) {
+    run_script(
+        dbc_,
+        {
+            {"CREATE TABLE S (ID INTEGER NOT NULL PRIMARY KEY, A INTEGER)", 0, ""},
+            {"CREATE UNIQUE INDEX SA ON S (A) EXCLUDE NULL KEYS", 0, ""},
+            {"INSERT INTO S VALUES (1, NULL), (2, NULL), (3, 7)", 0, ""},
+            {"INSERT INTO S VALUES (4, NULL)", 0, ""},
+            {"INSERT INTO S VALUES (5, 7)", -803, "23505"},
+            {"UPDATE S SET A = 7 WHERE ID = 1", -803, "23505"},
+            {"UPDATE S SET A = 8 WHERE ID = 1", 0, ""},
+            {"UPDATE S SET A = NULL WHERE ID = 3", 0, ""},
+            // The same index again: DB2 keeps the one it has.
+            {"CREATE UNIQUE INDEX SA2 ON S (A) EXCLUDE NULL KEYS", 605, "01550"},
+
+            {"CREATE TABLE M (ID INTEGER NOT NULL, A INTEGER, B VARCHAR(5))", 0, ""},
+            {"CREATE UNIQUE INDEX MAB ON M (A, B) EXCLUDE NULL KEYS", 0, ""},
+            {"INSERT INTO M VALUES (1, NULL, NULL), (2, NULL, NULL)", 0, ""},
+            {"INSERT INTO M VALUES (3, 1, NULL)", 0, ""},
+            {"INSERT INTO M VALUES (4, 1, NULL)", -803, "23505"},
+            {"INSERT INTO M VALUES (5, NULL, 'x')", 0, ""},
+            {"INSERT INTO M VALUES (6, NULL, 'x ')", -803, "23505"},
+            {"INSERT INTO M VALUES (7, 1, 'x')", 0, ""},
+
+            {"CREATE TABLE P (ID INTEGER NOT NULL, A INTEGER)", 0, ""},
+            {"CREATE UNIQUE INDEX PA ON P (A) INCLUDE NULL KEYS", 0, ""},
+            {"INSERT INTO P VALUES (1, NULL)", 0, ""},
+            {"INSERT INTO P VALUES (2, NULL)", -803, "23505"},
+            {"CREATE INDEX PD ON P (ID) EXCLUDE NULL KEYS", 0, ""},
+
+            // Rows already there: NULL keys stop a plain unique index only.
+            {"CREATE TABLE E (A INTEGER)", 0, ""},
+            {"INSERT INTO E VALUES (NULL), (NULL), (1)", 0, ""},
+            {"CREATE UNIQUE INDEX E1 ON E (A)", -603, "23515"},
+            {"CREATE UNIQUE INDEX E2 ON E (A) EXCLUDE NULL KEYS", 0, ""},
+            {"INSERT INTO E VALUES (1)", -803, "23505"},
+
+            // Keys and constraints have no such clause.
+            {"ALTER TABLE E ADD CONSTRAINT K PRIMARY KEY (A) EXCLUDE NULL KEYS", -104, "42601"},
+            {"CREATE TABLE X (A INTEGER NOT NULL UNIQUE EXCLUDE NULL KEYS)", -104, "42601"},
+            {"CREATE UNIQUE INDEX X1 ON E (A) EXCLUDE NULLS", -104, "42601"},
+            {"CREATE UNIQUE INDEX X1 ON E (A) EXCLUDE NULL", -104, "42601"},
+        });
+    check_answers(
+        dbc_, {
+                  {"SELECT ID, A FROM S ORDER BY ID",
+                   {{"1", "8"}, {"2", std::nullopt}, {"3", std::nullopt}, {"4", std::nullopt}}},
+                  {"SELECT ID FROM M ORDER BY ID", {{"1"}, {"2"}, {"3"}, {"5"}, {"7"}}},
+                  {"SELECT ID FROM M WHERE A IS NULL AND B IS NULL ORDER BY ID", {{"1"}, {"2"}}},
+                  {"SELECT INDNAME, UNIQUERULE, NULLKEYS FROM SYSCAT.INDEXES WHERE TABSCHEMA = "
+                   "'MERVANE' AND INDNAME NOT LIKE 'SQL%' ORDER BY INDNAME",
+                   {{"E2", "U", "N"},
+                    {"MAB", "U", "N"},
+                    {"PA", "U", "Y"},
+                    {"PD", "D", "N"},
+                    {"SA", "U", "N"}}},
+                  {"SELECT UNIQUERULE, NULLKEYS FROM SYSCAT.INDEXES WHERE TABNAME = 'S' AND "
+                   "INDNAME LIKE 'SQL%'",
+                   {{"P", "Y"}}},
+              });
+}
+
 TEST_F(db2lite_ddl, index_names_are_unique_per_schema_not_per_table) {
     run_script(dbc_, {
                          {"CREATE TABLE A (X INTEGER)", 0, ""},
