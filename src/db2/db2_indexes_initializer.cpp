@@ -42,6 +42,7 @@ void db2_indexes_initializer::choose(const udb_index& index) {
     }
     udb_name_list fields;
     fields.reserve(index.fields.size());
+    bool nullable_key = false;
     for (const std::u16string& source_field : index.fields) {
         const std::u16string column = columns_.get_mapped_name(source_field, false);
         const t_ftd& field = destination_.find_field(column);
@@ -52,6 +53,7 @@ void db2_indexes_initializer::choose(const udb_index& index) {
             TK_WTRACE(2, u"Field '%s' cannot be part of index", field.name.c_str());
             return;
         }
+        nullable_key = nullable_key || !field.b_not_null;
         fields.push_back(field.name);
     }
     if (fields.empty()) {
@@ -68,6 +70,7 @@ void db2_indexes_initializer::choose(const udb_index& index) {
     }
     validator_.add_restricted_name(name);
     chosen_.add(udb_index(std::move(name), index.b_unique, index.b_primary, std::move(fields)));
+    nullable_key_.push_back(nullable_key);
 }
 
 std::vector<std::u16string> db2_indexes_initializer::index_statements() const {
@@ -75,7 +78,8 @@ std::vector<std::u16string> db2_indexes_initializer::index_statements() const {
              static_cast<int>(chosen_.size()));
     std::vector<std::u16string> statements;
     statements.reserve(chosen_.size());
-    for (const udb_index& index : chosen_) {
+    for (std::size_t position = 0; position < chosen_.size(); ++position) {
+        const udb_index& index = chosen_[position];
         std::u16string sql;
         if (index.b_primary) {
             sql = u"ALTER TABLE ";
@@ -109,6 +113,9 @@ std::vector<std::u16string> db2_indexes_initializer::index_statements() const {
             db2_append_quoted(sql, column);
         }
         sql += u')';
+        if (index.b_unique && !index.b_primary && nullable_key_[position]) {
+            sql += u" EXCLUDE NULL KEYS";
+        }
         statements.push_back(std::move(sql));
     }
     return statements;

@@ -16,6 +16,11 @@ class db2_in_validator;
 // An index is dropped when one of its columns is a large object (DB2 cannot index it) or
 // when an index already chosen for the table starts with the same columns (the primary
 // key's own index, or a second index on the same leading columns).
+//
+// Access lets a unique index hold any number of rows whose key is NULL, where DB2's unique
+// index counts NULL keys as equal and would refuse all but one of those rows. A unique
+// index with a nullable column is therefore created with EXCLUDE NULL KEYS: a key that is
+// NULL in every column is left out of the index, as Access leaves it unchecked.
 class db2_indexes_initializer {
   public:
     db2_indexes_initializer(std::u16string table, const udb_schema& destination,
@@ -35,6 +40,8 @@ class db2_indexes_initializer {
     bool uppercase_;
     std::u16string table_;
     udb_indexes chosen_;
+    // Per chosen index: whether a column of its key may hold NULL.
+    std::vector<bool> nullable_key_;
     const udb_schema& destination_;
     const t_names_map& columns_;
     db2_in_validator& validator_;

@@ -196,6 +196,58 @@ TEST(db2_append, a_refused_row_is_reported_with_its_record_and_the_others_are_ke
     }
 }
 
+// Access keeps any number of rows whose unique key is NULL. A key NULL in some columns
+// only is still checked by DB2 (NULLs equal), where Access would let it repeat: such a row
+// is refused and reported, never lost unseen.
+TEST(db2_append, a_unique_index_takes_every_null_key_and_still_refuses_a_duplicate) {
+    db2_test_database db;
+    udb_schema s;
+    s.add(t_ftd(4, u"ID", VT_I4, true, false));
+    s.add(t_ftd(10, u"Serial", VT_BSTR, false, false));
+    s.add(t_ftd(4, u"Lot", VT_I4, false, false));
+    udb_indexes ix = primary_key();
+    ix.add(udb_index(u"UX_Serial", true, false, {u"Serial"}));
+    ix.add(udb_index(u"UX_Lot_Serial", true, false, {u"Lot", u"Serial"}));
+    db.take_log();
+    auto recordset = db.database->create_table(u"T", s, ix);
+    const std::vector<std::string> log = db.take_log();
+    EXPECT_TRUE(logged(log,
+                       "CREATE UNIQUE INDEX \"UX_Serial00000\" ON \"T\" (\"Serial\") EXCLUDE "
+                       "NULL KEYS"));
+    EXPECT_TRUE(logged(log,
+                       "CREATE UNIQUE INDEX \"UX_Lot_Serial00000\" ON \"T\" (\"Lot\", "
+                       "\"Serial\") EXCLUDE NULL KEYS"));
+    recording_sink sink;
+    as_db2(recordset).set_row_error_sink(&sink);
+
+    udb_record row;
+    row.add(std::make_unique<udb_field>(u"ID", 4, ole_variant(), true, false));
+    row.add(std::make_unique<udb_field>(u"Serial", 10, ole_variant(), false, false));
+    row.add(std::make_unique<udb_field>(u"Lot", 4, ole_variant(), false, false));
+    const auto append = [&](int id, const ole_variant& serial, const ole_variant& lot) {
+        row[0].set_value(ole_variant(id));
+        row[1].set_value(serial);
+        row[2].set_value(lot);
+        recordset->append_record(row);
+    };
+    const ole_variant null = ole_variant::null_value();
+    append(1, ole_variant(u"S-1"), ole_variant(1));
+    append(2, null, null);
+    append(3, null, null);
+    append(4, ole_variant(u"S-1"), ole_variant(2));  // Serial repeats
+    append(5, null, ole_variant(7));
+    append(6, null, ole_variant(7));  // (7, NULL) repeats
+    recordset->flush();
+    recordset.reset();
+
+    ASSERT_EQ(sink.records(), (std::vector<std::int32_t>{4, 6}));
+    for (const refusal& r : sink.refusals) {
+        EXPECT_NE(r.message.find("duplicate values"), std::string::npos) << r.message;
+    }
+    EXPECT_EQ(db.rows(u"SELECT \"ID\" FROM \"T\" ORDER BY 1"),
+              (table_rows{{"1"}, {"2"}, {"3"}, {"5"}}));
+}
+
 TEST(db2_append, without_a_sink_the_first_refusal_is_raised_after_the_batch) {
     db2_test_database db;
     auto recordset = db.database->create_table(u"T", keyed_schema(), primary_key());

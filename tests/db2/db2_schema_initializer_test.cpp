@@ -135,4 +135,62 @@ TEST(db2_indexes_initializer, upper_cases_names_and_maps_renamed_columns) {
               "CREATE UNIQUE INDEX \"PRICE_IDX00000\" ON \"T\" (\"UNIT_PRICE00000\")");
 }
 
+// Access lets a unique index hold several rows whose key is NULL; DB2's unique index
+// counts NULL keys as equal unless it excludes them.
+struct null_keys_case {
+    const char* what;
+    bool unique;
+    bool primary;
+    udb_name_list fields;
+    const char* statement;
+};
+
+TEST(db2_indexes_initializer, excludes_null_keys_from_a_unique_index_on_a_nullable_column) {
+    udb_schema source;
+    source.add(t_ftd(4, u"ID", VT_I4, true, false));
+    source.add(t_ftd(10, u"Serial", VT_BSTR, false, false));
+    source.add(t_ftd(4, u"Qty", VT_I2, true, false));
+    source.add(t_ftd(4, u"Key", VT_I4, false, false));
+    const null_keys_case cases[] = {
+        {"unique, nullable",
+         true,
+         false,
+         {u"Serial"},
+         "CREATE UNIQUE INDEX \"X00000\" ON \"T\" (\"Serial\") EXCLUDE NULL KEYS"},
+        {"unique, required",
+         true,
+         false,
+         {u"Qty"},
+         "CREATE UNIQUE INDEX \"X00000\" ON \"T\" (\"Qty\")"},
+        {"unique, one column nullable",
+         true,
+         false,
+         {u"Qty", u"Serial"},
+         "CREATE UNIQUE INDEX \"X00000\" ON \"T\" (\"Qty\", \"Serial\") EXCLUDE NULL KEYS"},
+        {"duplicates allowed",
+         false,
+         false,
+         {u"Serial"},
+         "CREATE INDEX \"X00000\" ON \"T\" (\"Serial\")"},
+        // A primary key's columns are made NOT NULL.
+        {"primary key",
+         true,
+         true,
+         {u"Key"},
+         "ALTER TABLE \"T\" ADD CONSTRAINT \"X\" PRIMARY KEY (\"Key\")"},
+    };
+    for (const null_keys_case& c : cases) {
+        // Each case names its index afresh.
+        const db2_engine engine;
+        udb_indexes indexes;
+        indexes.add(udb_index(u"X", c.unique, c.primary, c.fields));
+        const db2_schema_initializer columns(u"T", source, indexes, false);
+        const db2_indexes_initializer chosen(u"T", columns.schema(), indexes, columns.names_map(),
+                                             false);
+        const std::vector<std::u16string> statements = chosen.index_statements();
+        ASSERT_EQ(statements.size(), 1u) << c.what;
+        EXPECT_EQ(narrow(statements[0]), c.statement) << c.what;
+    }
+}
+
 }  // namespace

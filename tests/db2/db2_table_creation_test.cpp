@@ -155,11 +155,13 @@ TEST(db2_create_table, creates_the_indexes_db2_can_have_with_names_unique_in_the
         "SELECT INDNAME FROM SYSCAT.INDEXES",
         "ALTER TABLE \"T1\" ADD CONSTRAINT \"PrimaryKey\" PRIMARY KEY (\"ID\")",
         "CREATE INDEX \"IX00000\" ON \"T1\" (\"Name\")",
-        "CREATE UNIQUE INDEX \"CodeName00000\" ON \"T1\" (\"Code\", \"Name\")",
+        "CREATE UNIQUE INDEX \"CodeName00000\" ON \"T1\" (\"Code\", \"Name\") EXCLUDE NULL "
+        "KEYS",
         "SELECT INDNAME FROM SYSCAT.INDEXES",
         "ALTER TABLE \"T2\" ADD CONSTRAINT \"PrimaryKey00000\" PRIMARY KEY (\"ID\")",
         "CREATE INDEX \"IX0000100000\" ON \"T2\" (\"Name\")",
-        "CREATE UNIQUE INDEX \"CodeName0000100000\" ON \"T2\" (\"Code\", \"Name\")",
+        "CREATE UNIQUE INDEX \"CodeName0000100000\" ON \"T2\" (\"Code\", \"Name\") EXCLUDE "
+        "NULL KEYS",
     };
     std::vector<std::string> index_statements;
     for (const std::string& statement : log) {
@@ -172,14 +174,14 @@ TEST(db2_create_table, creates_the_indexes_db2_can_have_with_names_unique_in_the
     EXPECT_TRUE(trace.has_line("Field 'Memo' cannot be part of index"));
     EXPECT_TRUE(trace.contains("Run SQL query: CREATE INDEX \"IX00000\" ON \"T1\" (\"Name\")\n"));
 
-    EXPECT_EQ(db.rows(u"SELECT TABNAME, UNIQUERULE, COLNAMES FROM SYSCAT.INDEXES WHERE "
-                      u"TABSCHEMA = 'MRV' ORDER BY TABNAME, UNIQUERULE, COLNAMES"),
-              (table_rows{{"T1", "D", "+Name"},
-                          {"T1", "P", "+ID"},
-                          {"T1", "U", "+Code+Name"},
-                          {"T2", "D", "+Name"},
-                          {"T2", "P", "+ID"},
-                          {"T2", "U", "+Code+Name"}}));
+    EXPECT_EQ(db.rows(u"SELECT TABNAME, UNIQUERULE, COLNAMES, NULLKEYS FROM SYSCAT.INDEXES "
+                      u"WHERE TABSCHEMA = 'MRV' ORDER BY TABNAME, UNIQUERULE, COLNAMES"),
+              (table_rows{{"T1", "D", "+Name", "Y"},
+                          {"T1", "P", "+ID", "Y"},
+                          {"T1", "U", "+Code+Name", "N"},
+                          {"T2", "D", "+Name", "Y"},
+                          {"T2", "P", "+ID", "Y"},
+                          {"T2", "U", "+Code+Name", "N"}}));
 }
 
 TEST(db2_create_table, a_nullable_primary_key_column_becomes_not_null) {

@@ -228,18 +228,16 @@ TEST_P(fixture_conversion_test, lands_as_its_manifest_says) {
 
 INSTANTIATE_TEST_SUITE_P(
     fixtures, fixture_conversion_test,
-    ::testing::Values(fixture_case{"defaults.mdb", "DEFAULTS", {}},
-                      fixture_case{"demo.mdb", "DEMO", {}},
-                      // UX_Serial is unique and holds NULL in two rows: Access allows that,
-                      // a DB2 unique index takes one NULL only.
-                      fixture_case{"indexes.mdb", "INDEXES", {{"SinglePK", 8}}},
-                      fixture_case{"linked.mdb", "LINKED", {}},
-                      fixture_case{"linked_target.mdb", "LINKED_TARGET", {}},
-                      fixture_case{"names.mdb", "NAMES", {}},
-                      fixture_case{"relations.mdb", "RELATIONS", {}},
-                      fixture_case{"rows.mdb", "ROWS", {}}, fixture_case{"types.mdb", "TYPES", {}},
-                      fixture_case{"types2007.accdb", "TYPES2007", {}},
-                      fixture_case{"types2016.accdb", "TYPES2016", {}}),
+    ::testing::Values(
+        fixture_case{"defaults.mdb", "DEFAULTS", {}}, fixture_case{"demo.mdb", "DEMO", {}},
+        // UX_Serial is unique and holds NULL in two rows, as Access allows:
+        // its DB2 index excludes NULL keys and every row lands.
+        fixture_case{"indexes.mdb", "INDEXES", {}}, fixture_case{"linked.mdb", "LINKED", {}},
+        fixture_case{"linked_target.mdb", "LINKED_TARGET", {}},
+        fixture_case{"names.mdb", "NAMES", {}}, fixture_case{"relations.mdb", "RELATIONS", {}},
+        fixture_case{"rows.mdb", "ROWS", {}}, fixture_case{"types.mdb", "TYPES", {}},
+        fixture_case{"types2007.accdb", "TYPES2007", {}},
+        fixture_case{"types2016.accdb", "TYPES2016", {}}),
     [](const auto& info) { return stem(info.param.file); });
 
 }  // namespace
