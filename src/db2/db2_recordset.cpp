@@ -157,9 +157,15 @@ void db2_recordset::init_schema() {
             continue;
         }
         const SQLSMALLINT type = type_ind == SQL_NULL_DATA ? 0 : data_type;
-        const std::uint32_t size = length_ind == SQL_NULL_DATA || buffer_length < 0
-                                       ? 0
-                                       : static_cast<std::uint32_t>(buffer_length);
+        const std::uint32_t buffer_size = length_ind == SQL_NULL_DATA || buffer_length < 0
+                                              ? 0
+                                              : static_cast<std::uint32_t>(buffer_length);
+        const std::uint32_t length = size_ind == SQL_NULL_DATA || column_size < 0
+                                         ? buffer_size
+                                         : static_cast<std::uint32_t>(column_size);
+        // The model counts text in characters: the buffer length counts bytes, two for each
+        // character of a graphic column, and would let twice as long a source "conform".
+        const std::uint32_t size = db2_is_character_sql_type(type) ? length : buffer_size;
         const bool not_null = nullable_ind == SQL_NULL_DATA || nullable != SQL_NULLABLE;
         ole_variant def_value;
         if (default_ind != SQL_NULL_DATA) {
@@ -171,9 +177,7 @@ void db2_recordset::init_schema() {
             size, std::u16string(column_ind == SQL_NULL_DATA ? u"" : db2_u16(column)),
             get_vartype(type), not_null, false, std::move(def_value), detail));
         sql_types_.push_back(type);
-        column_lengths_.push_back(size_ind == SQL_NULL_DATA || column_size < 0
-                                      ? size
-                                      : static_cast<std::uint32_t>(column_size));
+        column_lengths_.push_back(length);
     }
     TK_TRACE(2, "Got %d columns", static_cast<int>(schema_.size()));
 }

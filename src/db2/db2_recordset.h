@@ -54,8 +54,7 @@ class db2_recordset : public udb_recordset {
     void init_schema();
 
     // The SQL type code each schema column was described with, and its length in
-    // characters (text) or bytes (binary): a graphic column's size in the schema is the
-    // catalogue's buffer length, two bytes a character.
+    // characters (text) or bytes (binary), the size its column buffers are made for.
     const std::vector<SQLSMALLINT>& sql_types() const noexcept { return sql_types_; }
     const std::vector<std::uint32_t>& column_lengths() const noexcept { return column_lengths_; }
     const db2_cache& cache() const noexcept { return cache_; }

@@ -45,3 +45,24 @@ inline bool db2_is_lob_sql_type(SQLSMALLINT sql_type) noexcept {
     return sql_type == SQL_BLOB || sql_type == SQL_CLOB || sql_type == SQL_DBCLOB ||
            sql_type == SQL_XML;
 }
+
+// Character and graphic types, large ones included. Their column size is the declared
+// length (graphic ones count characters), while their buffer length counts bytes.
+inline bool db2_is_character_sql_type(SQLSMALLINT sql_type) noexcept {
+    switch (sql_type) {
+        case SQL_CHAR:
+        case SQL_VARCHAR:
+        case SQL_LONGVARCHAR:
+        case SQL_WCHAR:
+        case SQL_WVARCHAR:
+        case SQL_WLONGVARCHAR:
+        case SQL_GRAPHIC:
+        case SQL_VARGRAPHIC:
+        case SQL_LONGVARGRAPHIC:
+        case SQL_CLOB:
+        case SQL_DBCLOB:
+            return true;
+        default:
+            return false;
+    }
+}

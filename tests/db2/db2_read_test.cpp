@@ -183,6 +183,51 @@ TEST(db2_read, describes_an_existing_table_for_appending_to_it) {
                                                      {"51", "next", "NULL", "NULL"}}));
 }
 
+// The model counts text in characters, as Access does: a graphic column's buffer length
+// (two bytes a character) is not its size.
+TEST(db2_read, sizes_text_columns_of_an_existing_table_in_characters) {
+    db2_test_database db;
+    db.run(
+        u"CREATE TABLE \"MRV\".\"OLD\" (\"G\" VARGRAPHIC(10), \"F\" GRAPHIC(4), \"C\" "
+        u"CHAR(3), \"V\" VARCHAR(12), \"D\" DBCLOB(100), \"B\" VARCHAR(6) FOR BIT DATA)");
+    const auto reopened = db.engine.open_db(u"MRV", u"", u"");
+    const std::unique_ptr<udb_recordset> table = reopened->get_table(u"OLD", udb_open_append);
+    std::vector<std::uint32_t> sizes;
+    for (const t_ftd* field : table->schema()) {
+        sizes.push_back(field->size);
+    }
+    EXPECT_EQ(sizes, (std::vector<std::uint32_t>{10, 4, 3, 12, 100, 6}));
+}
+
+TEST(db2_read, a_longer_source_text_does_not_conform_to_a_graphic_column) {
+    db2_test_database db;
+    db.run(u"CREATE TABLE \"MRV\".\"GAPS\" (\"ID\" INTEGER, \"Label\" VARGRAPHIC(10))");
+    const auto reopened = db.engine.open_db(u"MRV", u"", u"");
+    std::unique_ptr<udb_recordset> table = reopened->get_table(u"GAPS", udb_open_append);
+    const auto source = [](std::uint32_t label_size) {
+        udb_schema s;
+        s.add(t_ftd(4, u"ID", VT_I4, false, false));
+        s.add(t_ftd(label_size, u"Label", VT_BSTR, false, false));
+        return s;
+    };
+    EXPECT_FALSE(source(20).conform_to(table->schema()));
+    EXPECT_FALSE(source(11).conform_to(table->schema()));
+    EXPECT_TRUE(source(10).conform_to(table->schema()));
+
+    // The column buffers still hold ten characters, not more.
+    udb_record row;
+    row.add(std::make_unique<udb_field>(u"ID", 4, ole_variant(1), false, false));
+    row.add(std::make_unique<udb_field>(u"Label", 10, ole_variant(u"ten chars!"), false, false));
+    table->append_record(row);
+    row[0].set_value(ole_variant(2));
+    row[1].set_value(ole_variant(u"eleven char"));
+    EXPECT_THROW(table->append_record(row), db2_exception);
+    table->flush();
+    table.reset();
+    EXPECT_EQ(db.rows(u"SELECT \"ID\", \"Label\" FROM \"MRV\".\"GAPS\""),
+              (std::vector<std::vector<std::string>>{{"1", "ten chars!"}}));
+}
+
 TEST(db2_read, a_table_gone_from_the_server_fails_to_open) {
     db2_test_database db;
     udb_schema s;

@@ -74,12 +74,13 @@ INSTANTIATE_TEST_SUITE_P(
                             20,
                             true,
                             ""},
+        // Half the source's Label (20): its 20 bytes are no room for 20 characters.
         existing_table_case{
             "merge_refuses_a_table_that_does_not_conform",
             "1",
-            "(\"ID\" INTEGER, \"Label\" VARGRAPHIC(9))",
+            "(\"ID\" INTEGER, \"Label\" VARGRAPHIC(10))",
             {99},
-            9,
+            10,
             false,
             "Gaps: The structure of data source does not conform to the destination table."},
         existing_table_case{"skip_leaves_it_untouched",
