@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 
 #include "tk/tk_code_page.h"
@@ -18,6 +19,20 @@ std::string current_directory() {
 }
 
 }  // namespace
+
+int tk_write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return n < 0 ? errno : EIO;
+        }
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return 0;
+}
 
 bool tk_is_file_exist(const std::string& name, int mode) {
     TK_TRACE(1, "tk_is_file_exist(%s)", name.c_str());

@@ -8,6 +8,10 @@
 bool tk_is_file_exist(const std::string& name, int mode);
 bool tk_is_file_exist(std::u16string_view name, int mode);
 
+// Writes every byte to the descriptor, going on after interrupted and partial writes.
+// Returns 0 or the errno of the failure.
+int tk_write_all(int fd, std::string_view bytes);
+
 // True when the process could make `folder` its current directory. The current directory
 // is not changed, so the test is safe beside other threads.
 bool tk_is_path_exist(const std::string& folder);

@@ -3,32 +3,17 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
 #include "tk/tk_code_page.h"
+#include "tk/tk_file_system.h"
 #include "tk/tk_string.h"
 #include "tk/tk_utf.h"
 
 namespace {
 
 constexpr std::u16string_view selected_tables = u"Selected Tables";
-
-bool write_all(int fd, const std::string& content) {
-    size_t written = 0;
-    while (written < content.size()) {
-        const ssize_t n = write(fd, content.data() + written, content.size() - written);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        written += static_cast<size_t>(n);
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -141,6 +126,6 @@ bool tk_profile::write_file(const std::u16string& path) const {
     if (fd < 0) {
         return false;
     }
-    const bool written = write_all(fd, content);
+    const bool written = tk_write_all(fd, content) == 0;
     return close(fd) == 0 && written;
 }

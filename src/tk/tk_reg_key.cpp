@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tk/tk_exception.h"
+#include "tk/tk_file_system.h"
 #include "tk/tk_trace_log.h"
 #include "tk/tk_utf.h"
 
@@ -127,19 +128,10 @@ int write_settings(const std::string& file_name, const settings_map& settings) {
     if (fd < 0) {
         return errno;
     }
-    size_t written = 0;
-    while (written < content.size()) {
-        const ssize_t n = write(fd, content.data() + written, content.size() - written);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            const int error = n < 0 ? errno : EIO;
-            close(fd);
-            unlink(temporary.c_str());
-            return error;
-        }
-        written += static_cast<size_t>(n);
+    if (const int error = tk_write_all(fd, content); error != 0) {
+        close(fd);
+        unlink(temporary.c_str());
+        return error;
     }
     if (fsync(fd) != 0 || close(fd) != 0) {
         const int error = errno;
@@ -156,6 +148,37 @@ int write_settings(const std::string& file_name, const settings_map& settings) {
 
 bool valid_name(const char* name) {
     return name[0] != '\0' && name[0] != '[' && std::strpbrk(name, "=\r\n") == nullptr;
+}
+
+// The stored text of one value of a section. Returns 0, EIO for an unreadable file or
+// ENOENT for a missing value.
+int find_stored(const std::string& file_name, const std::string& path, const char* name,
+                std::string& stored) {
+    settings_map settings;
+    if (!read_settings(file_name, settings)) {
+        return EIO;
+    }
+    const section_map& section = settings[path];
+    const auto found = section.find(name);
+    if (found == section.end()) {
+        return ENOENT;
+    }
+    stored = found->second;
+    return 0;
+}
+
+// Replaces one value of a section and writes the file. Returns 0 or an errno value.
+int store(const std::string& file_name, const std::string& path, const char* name,
+          std::string stored) {
+    if (name == nullptr || !valid_name(name)) {
+        return EINVAL;
+    }
+    settings_map settings;
+    if (!read_settings(file_name, settings)) {
+        return EIO;
+    }
+    settings[path][name] = std::move(stored);
+    return write_settings(file_name, settings);
 }
 
 }  // namespace
@@ -222,16 +245,10 @@ int tk_reg_key::get_value(const char* name, std::uint32_t& value) const {
     if (!open_) {
         return EBADF;
     }
-    settings_map settings;
-    if (!read_settings(file_name(), settings)) {
-        return EIO;
+    std::string stored;
+    if (const int error = find_stored(file_name(), path_, name, stored); error != 0) {
+        return error;
     }
-    const section_map& section = settings[path_];
-    const auto found = section.find(name);
-    if (found == section.end()) {
-        return ENOENT;
-    }
-    const std::string& stored = found->second;
     const bool is_number = stored.rfind(number_prefix, 0) == 0;
     TK_TRACE(1, "type=%d, size=%d", is_number ? type_number : type_string,
              is_number ? 4 : static_cast<int>(stored.size()));
@@ -259,16 +276,10 @@ int tk_reg_key::get_value(const char* name, char16_t* buffer, std::uint32_t* siz
     if (!open_) {
         return EBADF;
     }
-    settings_map settings;
-    if (!read_settings(file_name(), settings)) {
-        return EIO;
+    std::string stored;
+    if (const int error = find_stored(file_name(), path_, name, stored); error != 0) {
+        return error;
     }
-    const section_map& section = settings[path_];
-    const auto found = section.find(name);
-    if (found == section.end()) {
-        return ENOENT;
-    }
-    const std::string& stored = found->second;
     if (stored.rfind(string_prefix, 0) != 0) {
         TK_TRACE(1, "type=%d, size=%d", type_number, 4);
         return EINVAL;
@@ -294,15 +305,7 @@ int tk_reg_key::set_value(const char* name, std::uint32_t value) {
     if (!open_) {
         throw tk_mail_assertion("tk_regk", 149);
     }
-    if (name == nullptr || !valid_name(name)) {
-        return EINVAL;
-    }
-    settings_map settings;
-    if (!read_settings(file_name(), settings)) {
-        return EIO;
-    }
-    settings[path_][name] = number_prefix + std::to_string(value);
-    return write_settings(file_name(), settings);
+    return store(file_name(), path_, name, number_prefix + std::to_string(value));
 }
 
 int tk_reg_key::set_value(const char* name, const char16_t* text) {
@@ -312,15 +315,7 @@ int tk_reg_key::set_value(const char* name, const char16_t* text) {
     if (!open_) {
         throw tk_mail_assertion("tk_regk", 165);
     }
-    if (name == nullptr || !valid_name(name)) {
-        return EINVAL;
-    }
-    settings_map settings;
-    if (!read_settings(file_name(), settings)) {
-        return EIO;
-    }
-    settings[path_][name] = string_prefix + escape(tk_utf16_to_utf8(text));
-    return write_settings(file_name(), settings);
+    return store(file_name(), path_, name, string_prefix + escape(tk_utf16_to_utf8(text)));
 }
 
 bool tk_reg_key::exchange(bool save, const char* name, std::int32_t& value) {

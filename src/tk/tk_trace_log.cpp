@@ -22,6 +22,13 @@ std::string default_log_name() {
     return path + ".log";
 }
 
+void truncate_file(const std::string& file_name) {
+    std::FILE* file = std::fopen(file_name.c_str(), "wb");
+    if (file != nullptr) {
+        std::fclose(file);
+    }
+}
+
 }  // namespace
 
 tk_trace_log::tk_trace_log(const std::string& file_name, bool enabled, std::int32_t threshold,
@@ -31,10 +38,7 @@ tk_trace_log::tk_trace_log(const std::string& file_name, bool enabled, std::int3
       enabled_(enabled),
       time_stamps_(time_stamps) {
     if (enabled_) {
-        std::FILE* file = std::fopen(file_name_.c_str(), "wb");
-        if (file != nullptr) {
-            std::fclose(file);
-        }
+        truncate_file(file_name_);
         truncated_ = true;
     }
     update_gate();
@@ -71,19 +75,20 @@ void tk_trace_log::update_gate() noexcept {
     gate_.store(gate, std::memory_order_relaxed);
 }
 
-bool tk_trace_log::begin_message(std::int32_t level) {
-    if (!enabled_) {
-        return false;
+tk_trace_log* tk_trace_log::begin_message(std::int32_t level) {
+    if (!exists()) {
+        return nullptr;
     }
-    if (!truncated_) {
-        std::FILE* file = std::fopen(file_name_.c_str(), "wb");
-        if (file != nullptr) {
-            std::fclose(file);
-        }
-        truncated_ = true;
-        update_gate();
+    tk_trace_log& log = *instance();
+    if (!log.enabled_) {
+        return nullptr;
     }
-    return level >= threshold_;
+    if (!log.truncated_) {
+        truncate_file(log.file_name_);
+        log.truncated_ = true;
+        log.update_gate();
+    }
+    return level >= log.threshold_ ? &log : nullptr;
 }
 
 void tk_trace_log::write_message(const char* bytes, size_t length) const {
@@ -107,11 +112,8 @@ void tk_trace_log::write_message(const char* bytes, size_t length) const {
 }
 
 void tk_trace_log::trace(std::int32_t level, const char* format, ...) {
-    if (!exists()) {
-        return;
-    }
-    tk_trace_log& log = *instance();
-    if (!log.begin_message(level)) {
+    tk_trace_log* const log = begin_message(level);
+    if (log == nullptr) {
         return;
     }
     va_list args;
@@ -123,26 +125,23 @@ void tk_trace_log::trace(std::int32_t level, const char* format, ...) {
     va_end(args);
     if (n < 0) {
         va_end(copy);
-        log.write_message(nullptr, 0);
+        log->write_message(nullptr, 0);
         return;
     }
     if (static_cast<size_t>(n) < sizeof small) {
         va_end(copy);
-        log.write_message(small, static_cast<size_t>(n));
+        log->write_message(small, static_cast<size_t>(n));
         return;
     }
     std::string big(static_cast<size_t>(n) + 1, '\0');
     std::vsnprintf(big.data(), big.size(), format, copy);
     va_end(copy);
-    log.write_message(big.data(), static_cast<size_t>(n));
+    log->write_message(big.data(), static_cast<size_t>(n));
 }
 
 void tk_trace_log::wtrace(std::int32_t level, const char16_t* format, ...) {
-    if (!exists()) {
-        return;
-    }
-    tk_trace_log& log = *instance();
-    if (!log.begin_message(level)) {
+    tk_trace_log* const log = begin_message(level);
+    if (log == nullptr) {
         return;
     }
     va_list args;
@@ -157,5 +156,5 @@ void tk_trace_log::wtrace(std::int32_t level, const char16_t* format, ...) {
         // Too long in UTF-8: only the line feed is written for this message.
         bytes.clear();
     }
-    log.write_message(bytes.data(), bytes.size());
+    log->write_message(bytes.data(), bytes.size());
 }

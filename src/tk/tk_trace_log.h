@@ -43,7 +43,9 @@ class tk_trace_log : public tk_singleton<tk_trace_log> {
     static void wtrace(std::int32_t level, const char16_t* format, ...);
 
   private:
-    bool begin_message(std::int32_t level);
+    // The log a message at this level is written to, or null when it is not written. The
+    // first call truncates the file.
+    static tk_trace_log* begin_message(std::int32_t level);
     void write_message(const char* bytes, size_t length) const;
     void update_gate() noexcept;
 
