@@ -10,17 +10,12 @@
 #include "agent_process.h"
 #include "common/common_console_error_handler.h"
 #include "common/common_mervane_convertor.h"
+#include "support_locale_scope.h"
 
 namespace {
 
 class agent_options_test : public ::testing::Test {
   protected:
-    void SetUp() override {
-        previous_locale_ = std::setlocale(LC_ALL, nullptr);
-        std::setlocale(LC_ALL, "C.UTF-8");
-    }
-    void TearDown() override { std::setlocale(LC_ALL, previous_locale_.c_str()); }
-
     bool parse(std::vector<std::string> arguments) {
         arguments.insert(arguments.begin(), "MRVAGENT");
         std::vector<char*> argv;
@@ -31,7 +26,7 @@ class agent_options_test : public ::testing::Test {
         return parse_cmd_line(static_cast<int>(arguments.size()), argv.data());
     }
 
-    std::string previous_locale_;
+    locale_scope locale_{"C.UTF-8"};
     console_error_handler errors{std::size(agent_error_texts), agent_error_texts};
     mervane_convertor converter;
     temp_folder folder;

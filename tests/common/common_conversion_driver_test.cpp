@@ -10,16 +10,23 @@
 #include "common_recording_policy.h"
 #include "db2/db2_exception.h"
 #include "db2lite_fixture.h"
+#include "support_fixtures.h"
 #include "tk/tk_utf.h"
 
 namespace {
 
+// A fixture, by its path under the fixtures folder; a missing one fails the test by name.
 std::u16string fixture(const std::string& file) {
-    return tk_utf8_to_utf16(std::string(MRV_FIXTURES_DIR) + "/" + file);
+    return tk_utf8_to_utf16(existing_fixture(file));
 }
 
-const std::u16string rows_mdb = fixture("access/rows.mdb");
-const std::u16string password_mdb = fixture("corpus/mdb-reader/password/V2003_with-password.mdb");
+// A file that is not there, among the fixtures.
+std::u16string missing_fixture(const std::string& file) {
+    return tk_utf8_to_utf16(fixtures_folder() + "/" + file);
+}
+
+const char* const rows_mdb = "access/rows.mdb";
+const char* const password_mdb = "corpus/mdb-reader/password/V2003_with-password.mdb";
 
 // What a front end could read of the run at each table it announced.
 struct table_snapshot {
@@ -64,7 +71,7 @@ class common_conversion_driver_test : public ::testing::Test {
     void SetUp() override {
         database_.use_environment();
         converter_.set_reporter(&reporter_);
-        converter_.set_source(rows_mdb);
+        converter_.set_source(fixture(rows_mdb));
         converter_.db2().set_connection(tk_utf8_to_utf16(database_.dsn()),
                                         tk_utf8_to_utf16(database_.user()),
                                         tk_utf8_to_utf16(database_.password()));
@@ -94,7 +101,7 @@ TEST_F(common_conversion_driver_test, walks_the_selection_once_each_in_name_orde
     EXPECT_TRUE(converter_.run_completed());
     EXPECT_TRUE(converter_.finished());
     EXPECT_TRUE(errors_.reports.empty()) << report_texts().front();
-    EXPECT_EQ(reporter_.database, rows_mdb);
+    EXPECT_EQ(reporter_.database, fixture(rows_mdb));
     // The list's names, the repeated one included; the query is not one of them.
     EXPECT_EQ(reporter_.database_tables, 4u);
     // Every entry counts as finished, the missing table too.
@@ -114,7 +121,7 @@ TEST_F(common_conversion_driver_test, walks_the_selection_once_each_in_name_orde
 }
 
 TEST_F(common_conversion_driver_test, a_source_that_cannot_be_opened_ends_the_run_at_top_level) {
-    converter_.set_source(fixture("access/no such file.mdb"));
+    converter_.set_source(missing_fixture("access/no such file.mdb"));
     converter_.selected_tables() = {u"Gaps"};
     connect();
     converter_.run();
@@ -186,7 +193,10 @@ TEST_F(common_conversion_driver_test, connecting_again_keeps_one_connection_and_
 
 struct source_check_case {
     const char* what;
-    std::u16string source;
+    // Under the fixtures folder; empty for no file name.
+    const char* source;
+    // False for a case about a file that is not there.
+    bool source_exists;
     std::u16string password;
     // Empty when the source opens.
     std::string error;
@@ -198,13 +208,16 @@ class common_source_check_test : public ::testing::TestWithParam<source_check_ca
 
 TEST_P(common_source_check_test, opens_the_source_once_or_raises_the_access_error) {
     const source_check_case& c = GetParam();
+    const std::u16string source = c.source[0] == '\0' ? std::u16string()
+                                  : c.source_exists   ? fixture(c.source)
+                                                      : missing_fixture(c.source);
     mervane_convertor converter;
     if (c.error.empty()) {
-        EXPECT_NO_THROW(converter.acc().check_acc_base(c.source, c.password));
+        EXPECT_NO_THROW(converter.acc().check_acc_base(source, c.password));
         return;
     }
     try {
-        converter.acc().check_acc_base(c.source, c.password);
+        converter.acc().check_acc_base(source, c.password);
         ADD_FAILURE() << "no error";
     } catch (const tk_exception& e) {
         EXPECT_NE(e.message().find(c.error), std::string::npos) << e.message();
@@ -215,15 +228,15 @@ TEST_P(common_source_check_test, opens_the_source_once_or_raises_the_access_erro
 INSTANTIATE_TEST_SUITE_P(
     cases, common_source_check_test,
     ::testing::Values(
-        source_check_case{"jet4", rows_mdb, u"", "", 0},
+        source_check_case{"jet4", rows_mdb, true, u"", "", 0},
         // Only the engine of every format opens these: it is tried first.
-        source_check_case{"access_2007", fixture("access/types2007.accdb"), u"", "", 0},
-        source_check_case{"access_2016", fixture("access/types2016.accdb"), u"", "", 0},
-        source_check_case{"right_password", password_mdb, u"password", "", 0},
-        source_check_case{"wrong_password", password_mdb, u"wrong", "Not a valid password.", 0},
-        source_check_case{"missing_file", fixture("access/none.mdb"), u"", "Could not find file",
+        source_check_case{"access_2007", "access/types2007.accdb", true, u"", "", 0},
+        source_check_case{"access_2016", "access/types2016.accdb", true, u"", "", 0},
+        source_check_case{"right_password", password_mdb, true, u"password", "", 0},
+        source_check_case{"wrong_password", password_mdb, true, u"wrong", "Not a valid password.",
                           0},
-        source_check_case{"no_file_name", u"", u"", "code=", tk_exception::level_internal}),
+        source_check_case{"missing_file", "access/none.mdb", false, u"", "Could not find file", 0},
+        source_check_case{"no_file_name", "", false, u"", "code=", tk_exception::level_internal}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(common_source_tables_test, lists_the_user_tables_of_the_source) {
@@ -234,13 +247,13 @@ TEST(common_source_tables_test, lists_the_user_tables_of_the_source) {
     // The linked tables are not the source's own.
     EXPECT_EQ(tables, std::vector<std::u16string>{u"Local"});
 
-    converter.set_source(fixture("access/none.mdb"));
+    converter.set_source(missing_fixture("access/none.mdb"));
     EXPECT_THROW(converter.get_all_tables(tables), tk_exception);
 }
 
 TEST(common_source_tables_test, tests_a_query_on_the_source) {
     mervane_convertor converter;
-    converter.set_source(rows_mdb);
+    converter.set_source(fixture(rows_mdb));
     EXPECT_TRUE(converter.test_query(u"SELECT ID, Label FROM Gaps WHERE ID > 5"));
     EXPECT_FALSE(converter.test_query(u"SELECT Nothing FROM Nowhere"));
 }

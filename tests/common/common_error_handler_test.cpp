@@ -5,7 +5,8 @@
 #include <cstdio>
 
 #include "common/common_console_error_handler.h"
-#include "common_test_folder.h"
+#include "support_locale_scope.h"
+#include "support_trace_capture.h"
 #include "tk/tk_trace_log.h"
 
 namespace {
@@ -36,8 +37,8 @@ class common_error_handler_test : public ::testing::Test {
 
 TEST_F(common_error_handler_test, a_level_0_error_is_printed_with_its_context_and_returns) {
     // The context is narrow text in the locale's character set.
-    const std::string previous_locale = std::setlocale(LC_ALL, nullptr);
-    ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
+    const locale_scope utf8("C.UTF-8");
+    ASSERT_TRUE(utf8.ok());
     console_error_handler handler(std::size(agent_error_texts), agent_error_texts, out_);
     handler.set_context(u"Orders", 3);
     handler.handle(tk_exception("Value too long\nfor column", 0), false);
@@ -52,7 +53,6 @@ TEST_F(common_error_handler_test, a_level_0_error_is_printed_with_its_context_an
               "e: Bad table\n"
               "Error:\nIncorrect username or password\n"
               "Error:\nDAO's own description\n");
-    std::setlocale(LC_ALL, previous_locale.c_str());
 }
 
 TEST_F(common_error_handler_test, silent_level_0_errors_print_nothing) {
@@ -63,12 +63,11 @@ TEST_F(common_error_handler_test, silent_level_0_errors_print_nothing) {
 }
 
 TEST_F(common_error_handler_test, the_composed_text_is_traced_with_its_line_feeds) {
-    common_test_folder folder;
-    tk_trace_log log(folder.path("t.log"), true, 3, false);
+    const trace_capture trace(3);
     console_error_handler handler(std::size(agent_error_texts), agent_error_texts, out_);
     handler.set_context(u"T");
     handler.handle(tk_exception("two\nlines", 0), false);
-    EXPECT_EQ(common_test_folder::read(folder.path("t.log")), "Error:\nT: two\nlines\n");
+    EXPECT_EQ(trace.text(), "Error:\nT: two\nlines\n");
 }
 
 using common_error_handler_death_test = common_error_handler_test;

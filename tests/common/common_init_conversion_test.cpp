@@ -5,14 +5,12 @@
 #include <regex>
 #include <stdexcept>
 
-#include "common_test_folder.h"
-#include "tk/tk_trace_log.h"
+#include "support_trace_capture.h"
 
 namespace {
 
 TEST(common_init_conversion_test, brackets_a_run_on_every_way_out) {
-    common_test_folder folder;
-    tk_trace_log log(folder.path("run.log"), true, 3, false);
+    const trace_capture trace(3);
     std::atomic<bool> finished{false};
     try {
         const init_conversion bracket(finished);
@@ -24,7 +22,7 @@ TEST(common_init_conversion_test, brackets_a_run_on_every_way_out) {
     const std::regex lines(
         "Conversion started on \\d\\d/\\d\\d/\\d{4} at \\d\\d:\\d\\d:\\d\\d\n\n"
         "Conversion ended on \\d\\d/\\d\\d/\\d{4} at \\d\\d:\\d\\d:\\d\\d\n\n");
-    EXPECT_TRUE(std::regex_match(common_test_folder::read(folder.path("run.log")), lines));
+    EXPECT_TRUE(std::regex_match(trace.text(), lines));
 }
 
 }  // namespace

@@ -2,13 +2,19 @@
 #include <gtest/gtest.h>
 
 #include "common/common_mervane_convertor.h"
-#include "common_test_folder.h"
+#include "support_temp_folder.h"
+#include "tk/tk_utf.h"
 
 namespace {
 
+// Profile files are named in wide text.
+std::u16string wide(const std::string& path) {
+    return tk_utf8_to_utf16(path);
+}
+
 class common_settings_test : public ::testing::Test {
   protected:
-    common_test_folder folder;
+    temp_folder folder;
     mervane_convertor converter;
 };
 
@@ -29,9 +35,9 @@ void fill_every_profile_setting(mervane_convertor& c) {
 
 TEST_F(common_settings_test, every_profile_setting_survives_a_save_and_a_load) {
     fill_every_profile_setting(converter);
-    converter.store_profile_file(folder.wpath("all.mrv"));
+    converter.store_profile_file(wide(folder.path("all.mrv")));
 
-    const std::string saved = common_test_folder::read(folder.path("all.mrv"));
+    const std::string saved = read_file(folder.path("all.mrv"));
     EXPECT_EQ(saved,
               "[Available Queries]\r\n"
               "Big orders=SELECT * FROM Orders WHERE Total > 100\r\n"
@@ -45,14 +51,14 @@ TEST_F(common_settings_test, every_profile_setting_survives_a_save_and_a_load) {
 }
 
 TEST(common_settings_round_trip, a_fresh_object_loads_what_was_saved) {
-    common_test_folder folder;
+    temp_folder folder;
     {
         mervane_convertor saving;
         fill_every_profile_setting(saving);
-        saving.store_profile_file(folder.wpath("all.mrv"));
+        saving.store_profile_file(wide(folder.path("all.mrv")));
     }
     mervane_convertor loading;
-    ASSERT_TRUE(loading.load_profile_file(folder.wpath("all.mrv")));
+    ASSERT_TRUE(loading.load_profile_file(wide(folder.path("all.mrv"))));
     EXPECT_EQ(loading.source(), u"/data/North Wind.mdb");
     EXPECT_EQ(loading.destination(), u"SAMPLE");
     EXPECT_EQ(loading.mode(), 2);
@@ -72,8 +78,8 @@ TEST(common_settings_round_trip, a_fresh_object_loads_what_was_saved) {
 
 TEST_F(common_settings_test, empty_db2_settings_leave_out_their_section) {
     converter.set_destination_format(-1);
-    converter.store_profile_file(folder.wpath("p.mrv"));
-    const std::string saved = common_test_folder::read(folder.path("p.mrv"));
+    converter.store_profile_file(wide(folder.path("p.mrv")));
+    const std::string saved = read_file(folder.path("p.mrv"));
     EXPECT_EQ(saved.find("[DB2 settings]"), std::string::npos);
     EXPECT_NE(saved.find("[MS Access settings]\r\ndestination format=0\r\n"), std::string::npos);
     EXPECT_NE(saved.find("[Generic settings]\r\ndest=\r\nmode=0\r\n"), std::string::npos);
@@ -82,10 +88,10 @@ TEST_F(common_settings_test, empty_db2_settings_leave_out_their_section) {
 TEST_F(common_settings_test, a_profile_adds_to_the_current_selection) {
     converter.selected_tables() = {u"Orders"};
     converter.selection().emplace(u"Q", u"SELECT 2");
-    ASSERT_TRUE(
-        converter.load_profile_file(folder.write("p.mrv",
-                                                 "[Selected Tables]\nOrders\nQ=SELECT 1\nZeta\n"
-                                                 "[Available Queries]\nQ=SELECT 1\n")));
+    ASSERT_TRUE(converter.load_profile_file(
+        wide(folder.write("p.mrv",
+                          "[Selected Tables]\nOrders\nQ=SELECT 1\nZeta\n"
+                          "[Available Queries]\nQ=SELECT 1\n"))));
     EXPECT_EQ(converter.selected_tables(),
               (udb_converter::name_list{u"Orders", u"Orders", u"Zeta"}));
     EXPECT_EQ(converter.selection().at(u"Q"), u"SELECT 2") << "present entries are kept";
@@ -112,14 +118,14 @@ TEST_F(common_settings_test, generic_settings_follow_their_reading_rules) {
         converter.set_definitions_only(false);
         converter.set_skip_indexes(false);
         ASSERT_TRUE(converter.load_profile_file(
-            folder.write("p.mrv", std::string("[Generic settings]\n") + c.lines)));
+            wide(folder.write("p.mrv", std::string("[Generic settings]\n") + c.lines))));
         EXPECT_EQ(converter.mode(), c.mode) << c.lines;
         EXPECT_EQ(converter.definitions_only(), c.definitions_only) << c.lines;
         EXPECT_EQ(converter.skip_indexes(), c.skip_indexes) << c.lines;
     }
     converter.set_definitions_only(true);
     ASSERT_TRUE(converter.load_profile_file(
-        folder.write("p.mrv", "[Generic settings]\nonly definitions=0\n")));
+        wide(folder.write("p.mrv", "[Generic settings]\nonly definitions=0\n"))));
     EXPECT_FALSE(converter.definitions_only());
 }
 
@@ -128,24 +134,24 @@ TEST_F(common_settings_test, empty_profile_values_keep_the_settings) {
     converter.set_destination(u"DB");
     converter.db2().set_connection(u"DB", u"admin", u"pw");
     converter.db2().set_schema(u"s");
-    ASSERT_TRUE(converter.load_profile_file(folder.write(
-        "p.mrv", "[Generic settings]\nsrc=\ndest=\n[DB2 settings]\npassword=\nschema=Mixed\n")));
+    ASSERT_TRUE(converter.load_profile_file(wide(folder.write(
+        "p.mrv", "[Generic settings]\nsrc=\ndest=\n[DB2 settings]\npassword=\nschema=Mixed\n"))));
     EXPECT_EQ(converter.source(), u"/data/a.mdb");
     EXPECT_EQ(converter.destination(), u"DB");
     EXPECT_EQ(converter.db2().user(), u"admin");
     EXPECT_EQ(converter.db2().password(), u"pw");
     EXPECT_EQ(converter.db2().schema(), u"Mixed") << "a schema from a profile is used as written";
 
-    ASSERT_TRUE(converter.load_profile_file(folder.write("q.mrv", "[Generic settings]\n")));
+    ASSERT_TRUE(converter.load_profile_file(wide(folder.write("q.mrv", "[Generic settings]\n"))));
     EXPECT_EQ(converter.db2().schema(), u"Mixed");
 }
 
 TEST_F(common_settings_test, blanks_around_names_are_lost_and_after_equals_kept) {
     converter.selection().emplace(u" Spaced ", u"");
     converter.selection().emplace(u"Q", u"  SELECT 1");
-    converter.store_profile_file(folder.wpath("p.mrv"));
+    converter.store_profile_file(wide(folder.path("p.mrv")));
     converter.selection().clear();
-    ASSERT_TRUE(converter.load_profile_file(folder.wpath("p.mrv")));
+    ASSERT_TRUE(converter.load_profile_file(wide(folder.path("p.mrv"))));
     EXPECT_EQ(converter.selection(),
               (udb_converter::name_map{{u"Q", u"  SELECT 1"}, {u"Spaced", u""}}));
 }
@@ -153,8 +159,8 @@ TEST_F(common_settings_test, blanks_around_names_are_lost_and_after_equals_kept)
 TEST_F(common_settings_test, an_unreadable_profile_changes_nothing) {
     converter.set_source(u"/data/a.mdb");
     EXPECT_FALSE(converter.load_profile_file(
-        folder.write("p.mrv", "src=/data/b.mdb\n[Generic settings]\nsrc=/data/c.mdb\n")));
-    EXPECT_FALSE(converter.load_profile_file(folder.wpath("missing.mrv")));
+        wide(folder.write("p.mrv", "src=/data/b.mdb\n[Generic settings]\nsrc=/data/c.mdb\n"))));
+    EXPECT_FALSE(converter.load_profile_file(wide(folder.path("missing.mrv"))));
     EXPECT_EQ(converter.source(), u"/data/a.mdb");
 }
 

@@ -15,8 +15,8 @@ const char* const office_encrypted_with_password = "V2010_with-password.accdb";
 
 std::vector<std::filesystem::path> corpus_files(const std::string& folder) {
     std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(
-             dao_test::fixtures_dir() + "/corpus/" + folder)) {
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(corpus_fixture(folder))) {
         const auto extension = entry.path().extension();
         if (extension == ".mdb" || extension == ".accdb") {
             files.push_back(entry.path());
@@ -76,8 +76,8 @@ TEST(dao_corpus, every_table_of_every_file_reads_whole) {
 TEST(dao_corpus, office_encrypted_files_are_refused_with_a_clear_error) {
     dao_test::scratch_dir scratch;
     auto files = corpus_files("mdb-reader/encryption");
-    files.push_back(dao_test::fixtures_dir() + "/corpus/mdb-reader/password/" +
-                    office_encrypted_with_password);
+    files.push_back(
+        corpus_fixture(std::string("mdb-reader/password/") + office_encrypted_with_password));
     for (const auto& file : files) {
         SCOPED_TRACE(file.string());
         auto engine = dao_test::make_engine();

@@ -5,22 +5,27 @@
 #include <fstream>
 #include <functional>
 #include <random>
-#include <sstream>
 
 #include "dao/dao_exception.h"
 #include "dao/dao_recordset.h"
 #include "dao/dao_system_db_image.h"
 #include "dao_test_support.h"
-#include "tk/tk_trace_log.h"
+#include "support_test_name.h"
+#include "support_trace_capture.h"
 
 namespace {
 
 std::u16string fixture(const std::string& file) {
-    return dao_test::wide(dao_test::access_fixture(file));
+    return dao_test::wide(access_fixture(file));
 }
 
 std::u16string corpus(const std::string& file) {
-    return dao_test::wide(dao_test::fixtures_dir() + "/corpus/" + file);
+    return dao_test::wide(corpus_fixture(file));
+}
+
+// A database file that is not there, among the fixtures.
+std::u16string missing_fixture() {
+    return dao_test::wide(fixtures_folder() + "/access/no-such-file.mdb");
 }
 
 // The DAO number of the failure of a call, 0 when it succeeds.
@@ -72,7 +77,7 @@ TEST(dao_engine, temporary_system_database_is_removed_when_a_failure_ends_the_ta
     dao_test::scratch_dir scratch;
     try {
         auto engine = dao_test::make_engine();
-        auto database = engine->open_db(fixture("no-such-file.mdb"), 1, u"");
+        auto database = engine->open_db(missing_fixture(), 1, u"");
         FAIL() << "opened a missing file";
     } catch (const dao_exception& e) {
         EXPECT_EQ(e.number(), 3024);
@@ -118,7 +123,7 @@ TEST(dao_engine, a_second_engine_may_follow_the_first) {
 
 struct version_case {
     int key;
-    const char* file;
+    const char* file;     // of the access fixtures; null for one that is not there
     std::int32_t number;  // 0: opens
 };
 
@@ -128,8 +133,7 @@ TEST_P(dao_engine_versions, each_key_opens_the_formats_its_engine_reads) {
     const version_case c = GetParam();
     dao_test::scratch_dir scratch;
     auto engine = dao_test::make_engine(c.key);
-    const std::u16string path =
-        c.file[0] == 'V' ? corpus(std::string("jackcess/") + c.file) : fixture(c.file);
+    const std::u16string path = c.file != nullptr ? fixture(c.file) : missing_fixture();
     EXPECT_EQ(dao_number([&] { engine->open_db(path, 0x21, u""); }), c.number);
 }
 
@@ -138,13 +142,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(version_case{3, "types.mdb", 0}, version_case{3, "types2016.accdb", 0},
                       version_case{0, "types.mdb", 0}, version_case{0, "types2007.accdb", 3343},
                       version_case{1, "types.mdb", 3343}, version_case{1, "types2016.accdb", 3343},
-                      version_case{3, "no-such-file.mdb", 3024}));
+                      version_case{3, nullptr, 3024}),
+    [](const ::testing::TestParamInfo<version_case>& info) {
+        return "key" + std::to_string(info.param.key) + "_" +
+               test_name(info.param.file != nullptr ? info.param.file : "missing_file");
+    });
 
 TEST(dao_engine, jet3_files_open_with_every_key) {
     dao_test::scratch_dir scratch;
     std::string jet3;
     for (const auto& entry :
-         std::filesystem::directory_iterator(dao_test::fixtures_dir() + "/corpus/jackcess/V1997")) {
+         std::filesystem::directory_iterator(corpus_fixture("jackcess/V1997"))) {
         if (entry.path().extension() == ".mdb") {
             jet3 = entry.path().string();
             break;
@@ -188,26 +196,12 @@ INSTANTIATE_TEST_SUITE_P(corpus, dao_engine_passwords,
                                            password_case{"V2000_no-password.mdb", u"", 0},
                                            password_case{"V2000_no-password.mdb", u"anything", 0},
                                            password_case{"V1997_no-password.mdb", u"", 0},
-                                           password_case{"V2010_no-password.accdb", u"", 0}));
-
-// A trace log for one test, read back as text.
-class trace_capture {
-  public:
-    explicit trace_capture(const std::string& file) : file_(file) {
-        log_ = std::make_unique<tk_trace_log>(file, true, 1, false);
-    }
-    ~trace_capture() { log_.reset(); }
-    std::string text() const {
-        std::ifstream in(file_);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-
-  private:
-    std::string file_;
-    std::unique_ptr<tk_trace_log> log_;
-};
+                                           password_case{"V2010_no-password.accdb", u"", 0}),
+                         [](const ::testing::TestParamInfo<password_case>& info) {
+                             const std::u16string password = info.param.password;
+                             return test_name(info.param.file) + "_given_" +
+                                    test_name(dao_test::utf8(password));
+                         });
 
 TEST(dao_engine, the_workgroup_password_never_reaches_the_trace_log) {
     dao_test::scratch_dir scratch;
@@ -215,10 +209,9 @@ TEST(dao_engine, the_workgroup_password_never_reaches_the_trace_log) {
     std::ofstream("workgroup.mdw", std::ios::binary)
         .write(reinterpret_cast<const char*>(image.data()),
                static_cast<std::streamsize>(image.size()));
-    const std::string log_file = (scratch.path() / "trace.log").string();
     std::string text;
     {
-        trace_capture capture(log_file);
+        const trace_capture capture(1);
         auto engine = std::make_unique<dao_engine>();
         ASSERT_TRUE(engine->set_version_if(3));
         EXPECT_EQ(
@@ -253,13 +246,8 @@ struct damage_case {
     std::function<std::vector<std::uint8_t>(const std::vector<std::uint8_t>&)> damage;
 };
 
-std::vector<std::uint8_t> read_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
 TEST(dao_engine, damaged_files_fail_with_a_dao_error) {
-    const std::vector<std::uint8_t> original = read_bytes(dao_test::access_fixture("rows.mdb"));
+    const std::vector<std::uint8_t> original = read_bytes(access_fixture("rows.mdb"));
     ASSERT_EQ(original.size() % 4096, 0u);
     const std::vector<damage_case> cases{
         {"empty file", [](const auto&) { return std::vector<std::uint8_t>(); }},

@@ -9,12 +9,11 @@
 #include <set>
 
 #include "dao/dao_recordset.h"
-#include "dao_test_manifest.h"
 #include "dao_test_support.h"
 
 namespace {
 
-using dao_test::json;
+using nlohmann::json;
 
 struct column_kind {
     VARTYPE vartype;
@@ -74,13 +73,13 @@ const default_case default_cases[] = {
     {"Decimal", "12.345", VT_DECIMAL, "12.345"},
 };
 
-const default_case* find_default_case(const std::string& access_type, const json& stored) {
+const default_case* find_default_case(const std::string& access_type,
+                                      const std::optional<std::string>& stored) {
     for (const auto& c : default_cases) {
         if (access_type != c.access_type) {
             continue;
         }
-        if (stored.is_null() ? c.stored == nullptr
-                             : c.stored != nullptr && stored.text == c.stored) {
+        if (!stored ? c.stored == nullptr : c.stored != nullptr && *stored == c.stored) {
             return &c;
         }
     }
@@ -115,47 +114,37 @@ std::string manifest_text(const ole_variant& value, const std::string& access_ty
 void expect_value(const ole_variant& value, const json& expected, const std::string& access_type,
                   const std::string& where) {
     SCOPED_TRACE(where);
-    switch (expected.kind) {
-        case json::null:
-            EXPECT_EQ(value.vartype(), VT_NULL);
-            break;
-        case json::boolean:
-            ASSERT_EQ(value.vartype(), VT_BOOL);
-            EXPECT_EQ(value.get_bool(), expected.flag ? VARIANT_TRUE : VARIANT_FALSE);
-            break;
-        case json::number:
-            switch (value.vartype()) {
-                case VT_UI1:
-                    EXPECT_EQ(std::to_string(value.get_ui1()), expected.text);
-                    break;
-                case VT_I2:
-                    EXPECT_EQ(std::to_string(value.get_i2()), expected.text);
-                    break;
-                case VT_I4:
-                    EXPECT_EQ(std::to_string(value.get_i4()), expected.text);
-                    break;
-                case VT_R4:
-                    EXPECT_EQ(static_cast<double>(value.get_r4()),
-                              std::strtod(expected.text.c_str(), nullptr));
-                    break;
-                case VT_R8:
-                    EXPECT_EQ(value.get_r8(), std::strtod(expected.text.c_str(), nullptr));
-                    break;
-                default:
-                    ADD_FAILURE() << "number read as type " << value.vartype();
-            }
-            break;
-        case json::string:
-            EXPECT_EQ(manifest_text(value, access_type), expected.text);
-            break;
-        default:
-            ADD_FAILURE() << "unexpected manifest value";
+    if (expected.is_null()) {
+        EXPECT_EQ(value.vartype(), VT_NULL);
+    } else if (expected.is_boolean()) {
+        ASSERT_EQ(value.vartype(), VT_BOOL);
+        EXPECT_EQ(value.get_bool(), expected.get<bool>() ? VARIANT_TRUE : VARIANT_FALSE);
+    } else if (expected.is_number()) {
+        switch (value.vartype()) {
+            case VT_UI1:
+                EXPECT_EQ(std::to_string(value.get_ui1()), json_text(expected));
+                break;
+            case VT_I2:
+                EXPECT_EQ(std::to_string(value.get_i2()), json_text(expected));
+                break;
+            case VT_I4:
+                EXPECT_EQ(std::to_string(value.get_i4()), json_text(expected));
+                break;
+            case VT_R4:
+                EXPECT_EQ(static_cast<double>(value.get_r4()), expected.get<double>());
+                break;
+            case VT_R8:
+                EXPECT_EQ(value.get_r8(), expected.get<double>());
+                break;
+            default:
+                ADD_FAILURE() << "number read as type " << value.vartype();
+        }
+    } else if (expected.is_string()) {
+        EXPECT_EQ(manifest_text(value, access_type), expected.get<std::string>());
+    } else {
+        ADD_FAILURE() << "unexpected manifest value";
     }
 }
-
-struct fixture_case {
-    const char* file;
-};
 
 class dao_manifest : public ::testing::TestWithParam<const char*> {
   protected:
@@ -164,13 +153,13 @@ class dao_manifest : public ::testing::TestWithParam<const char*> {
 
 TEST_P(dao_manifest, tables_columns_indexes_and_rows_equal_the_manifest) {
     const std::string file = GetParam();
-    const json manifest = dao_test::read_manifest(file);
+    const manifest expected = dao_test::manifest_of(file);
     auto engine = dao_test::make_engine();
-    auto database = engine->open_db(dao_test::wide(dao_test::access_fixture(file)), 1, u"");
+    auto database = engine->open_db(dao_test::wide(access_fixture(file)), 1, u"");
 
     std::vector<std::string> expected_tables;
-    for (const json& table : manifest["tables"].items) {
-        expected_tables.push_back(table["name"].text);
+    for (const manifest_table& table : expected.tables) {
+        expected_tables.push_back(table.name);
     }
     std::vector<std::string> listed;
     for (const auto& name : database->tables()) {
@@ -180,88 +169,84 @@ TEST_P(dao_manifest, tables_columns_indexes_and_rows_equal_the_manifest) {
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, expected_tables);
 
-    for (const json& table : manifest["tables"].items) {
-        const std::string table_name = table["name"].text;
-        SCOPED_TRACE(file + " " + table_name);
-        auto recordset = database->get_table(dao_test::wide(table_name), udb_open_read);
+    for (const manifest_table& table : expected.tables) {
+        SCOPED_TRACE(file + " " + table.name);
+        auto recordset = database->get_table(dao_test::wide(table.name), udb_open_read);
         ASSERT_NE(recordset, nullptr);
         EXPECT_FALSE(recordset->is_query());
-        EXPECT_EQ(std::to_string(recordset->record_count()), table["rowCount"].text);
+        EXPECT_EQ(recordset->record_count(), table.row_count);
 
-        const auto& columns = table["columns"].items;
+        const auto& columns = table.columns;
         const udb_schema& schema = recordset->schema();
         ASSERT_EQ(schema.size(), columns.size());
         std::vector<std::string> access_type_of;
         for (std::size_t i = 0; i < columns.size(); ++i) {
-            const json& column = columns[i];
+            const manifest_column& column = columns[i];
             const t_ftd& field = schema[i];
-            const std::string access_type = column["accessType"].text;
+            const std::string& access_type = column.access_type;
             access_type_of.push_back(access_type);
-            SCOPED_TRACE(column["name"].text + " (" + access_type + ")");
-            EXPECT_EQ(dao_test::utf8(field.name), column["name"].text);
+            SCOPED_TRACE(column.name + " (" + access_type + ")");
+            EXPECT_EQ(dao_test::utf8(field.name), column.name);
             const auto kind = access_types().find(access_type);
             ASSERT_NE(kind, access_types().end());
             EXPECT_EQ(field.vartype, kind->second.vartype);
-            EXPECT_EQ(std::to_string(field.size), column["size"].text);
-            EXPECT_EQ(field.b_not_null, column["required"].flag);
-            EXPECT_EQ(field.b_identity, column["autoNumber"].flag);
+            EXPECT_EQ(static_cast<std::int64_t>(field.size), column.size);
+            EXPECT_EQ(field.b_not_null, column.required);
+            EXPECT_EQ(field.b_identity, column.auto_number);
             std::int32_t detail = kind->second.date_or_guid ? 1 : 0;
             if (access_type == "Decimal") {
-                detail =
-                    std::stoi(column["precision"].text) * 256 + std::stoi(column["scale"].text);
+                detail = column.precision * 256 + column.scale;
             }
             EXPECT_EQ(field.type_detail, detail);
 
-            const default_case* expected = find_default_case(access_type, column["defaultValue"]);
-            if (expected == nullptr) {
+            const default_case* wanted = find_default_case(access_type, column.default_value);
+            if (wanted == nullptr) {
                 EXPECT_EQ(field.def_value.vartype(), VT_EMPTY)
-                    << "default " << column["defaultValue"].text;
+                    << "default " << column.default_value.value_or("");
             } else {
-                EXPECT_EQ(field.def_value.vartype(), expected->vartype);
-                EXPECT_EQ(field.def_value.to_string(), expected->text);
+                EXPECT_EQ(field.def_value.vartype(), wanted->vartype);
+                EXPECT_EQ(field.def_value.to_string(), wanted->text);
             }
         }
 
-        const auto& indexes = table["indexes"].items;
-        ASSERT_EQ(recordset->indexes().size(), indexes.size());
-        for (const json& index : indexes) {
-            const udb_index& read =
-                recordset->indexes().get_index(dao_test::wide(index["name"].text));
-            SCOPED_TRACE("index " + index["name"].text);
-            EXPECT_EQ(read.b_primary, index["primary"].flag);
-            EXPECT_EQ(read.b_unique, index["unique"].flag);
+        ASSERT_EQ(recordset->indexes().size(), table.indexes.size());
+        for (const manifest_index& index : table.indexes) {
+            const udb_index& read = recordset->indexes().get_index(dao_test::wide(index.name));
+            SCOPED_TRACE("index " + index.name);
+            EXPECT_EQ(read.b_primary, index.primary);
+            EXPECT_EQ(read.b_unique, index.unique);
             std::vector<std::string> fields;
             for (const auto& name : read.fields) {
                 fields.push_back(dao_test::utf8(name));
             }
             std::vector<std::string> expected_fields;
-            for (const json& column : index["columns"].items) {
-                expected_fields.push_back(column["name"].text);
+            for (const manifest_index_column& column : index.columns) {
+                expected_fields.push_back(column.name);
             }
             EXPECT_EQ(fields, expected_fields);
         }
 
-        const json& rows = table["rows"];
-        if (rows.is_null()) {
+        if (!table.rows) {
             continue;
         }
+        const json& rows = *table.rows;
         recordset->reset();
         std::size_t row = 0;
         while (!recordset->is_eof()) {
             udb_record* record = recordset->get_item();
             ASSERT_NE(record, nullptr);
-            ASSERT_LT(row, rows.items.size()) << "more rows than the manifest";
+            ASSERT_LT(row, rows.size()) << "more rows than the manifest";
             ASSERT_EQ(record->size(), columns.size());
             for (std::size_t i = 0; i < columns.size(); ++i) {
                 const udb_field& value = (*record)[i];
                 EXPECT_EQ(value.get_vartype(), schema[i].vartype);
-                expect_value(value, rows.items[row][columns[i]["name"].text], access_type_of[i],
-                             "row " + std::to_string(row + 1) + " " + columns[i]["name"].text);
+                expect_value(value, rows[row].at(columns[i].name), access_type_of[i],
+                             "row " + std::to_string(row + 1) + " " + columns[i].name);
             }
             recordset->next();
             ++row;
         }
-        EXPECT_EQ(row, rows.items.size());
+        EXPECT_EQ(row, rows.size());
     }
 }
 
@@ -279,8 +264,7 @@ INSTANTIATE_TEST_SUITE_P(fixtures, dao_manifest,
 TEST(dao_relationships, relations_mdb_gives_one_foreign_key_per_relationship_with_its_name) {
     dao_test::scratch_dir scratch;
     auto engine = dao_test::make_engine();
-    auto database =
-        engine->open_db(dao_test::wide(dao_test::access_fixture("relations.mdb")), 1, u"");
+    auto database = engine->open_db(dao_test::wide(access_fixture("relations.mdb")), 1, u"");
     const udb_relationships& read = database->relationships();
     struct expected_fk {
         const char* name;
@@ -315,8 +299,7 @@ TEST(dao_relationships, modes_0x21_and_0x61_read_none) {
     dao_test::scratch_dir scratch;
     auto engine = dao_test::make_engine();
     for (const std::int32_t mode : {0x21, 0x61}) {
-        auto database =
-            engine->open_db(dao_test::wide(dao_test::access_fixture("relations.mdb")), mode, u"");
+        auto database = engine->open_db(dao_test::wide(access_fixture("relations.mdb")), mode, u"");
         EXPECT_TRUE(database->relationships().empty()) << mode;
         EXPECT_EQ(database->tables().size(), 4u);
     }

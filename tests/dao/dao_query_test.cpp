@@ -8,33 +8,31 @@
 
 #include "dao/dao_exception.h"
 #include "dao/dao_recordset.h"
-#include "dao_test_manifest.h"
 #include "dao_test_support.h"
 
 namespace {
 
-using dao_test::json;
+using nlohmann::json;
 
 class dao_query : public ::testing::Test {
   protected:
     void SetUp() override {
         engine_ = dao_test::make_engine();
-        database_ =
-            engine_->open_db(dao_test::wide(dao_test::access_fixture("relations.mdb")), 0x61, u"");
-        manifest_ = dao_test::read_manifest("relations.mdb");
+        database_ = engine_->open_db(dao_test::wide(access_fixture("relations.mdb")), 0x61, u"");
+        manifest_ = dao_test::manifest_of("relations.mdb");
     }
     void TearDown() override {
         database_.reset();
         engine_.reset();
     }
 
+    // Every row of a table as the manifest lists it.
     const json& rows(const std::string& table) const {
-        for (const json& t : manifest_["tables"].items) {
-            if (t["name"].text == table) {
-                return t["rows"];
-            }
+        const manifest_table& found = manifest_.table(table);
+        if (!found.rows) {
+            throw std::runtime_error("no rows of " + table + " in the manifest");
         }
-        throw std::runtime_error("no table " + table);
+        return *found.rows;
     }
 
     // Every row of the query, each value in its to_string form.
@@ -62,18 +60,18 @@ class dao_query : public ::testing::Test {
     dao_test::scratch_dir scratch_;
     std::unique_ptr<dao_engine> engine_;
     std::unique_ptr<udb_database> database_;
-    json manifest_;
+    manifest manifest_;
 };
 
 TEST_F(dao_query, a_join_gives_every_matching_pair_and_counts_them_first) {
     std::set<std::string> customers;
-    for (const json& row : rows("Customers").items) {
-        customers.insert(row["CustomerID"].text);
+    for (const json& row : rows("Customers")) {
+        customers.insert(json_text(row.at("CustomerID")));
     }
     std::multiset<std::pair<std::string, std::string>> expected;
-    for (const json& row : rows("Orders").items) {
-        if (customers.count(row["CustomerID"].text) != 0) {
-            expected.insert({row["OrderID"].text, row["CustomerID"].text});
+    for (const json& row : rows("Orders")) {
+        if (customers.count(json_text(row.at("CustomerID"))) != 0) {
+            expected.insert({json_text(row.at("OrderID")), json_text(row.at("CustomerID"))});
         }
     }
     std::int32_t count = -1;
@@ -91,12 +89,12 @@ TEST_F(dao_query, a_join_gives_every_matching_pair_and_counts_them_first) {
 
 TEST_F(dao_query, a_three_table_join_with_a_two_column_condition) {
     std::map<std::pair<std::string, std::string>, std::string> price;
-    for (const json& row : rows("Products").items) {
-        price[{row["Maker"].text, row["Code"].text}] = row["Price"].text;
+    for (const json& row : rows("Products")) {
+        price[{json_text(row.at("Maker")), json_text(row.at("Code"))}] = json_text(row.at("Price"));
     }
     std::size_t expected = 0;
-    for (const json& row : rows("OrderLines").items) {
-        expected += price.count({row["Maker"].text, row["Code"].text});
+    for (const json& row : rows("OrderLines")) {
+        expected += price.count({json_text(row.at("Maker")), json_text(row.at("Code"))});
     }
     const auto result = run(
         u"SELECT L.OrderID, P.Price FROM (OrderLines AS L INNER JOIN Products AS P ON "
@@ -106,8 +104,8 @@ TEST_F(dao_query, a_three_table_join_with_a_two_column_condition) {
 
 TEST_F(dao_query, a_count_over_a_subquery) {
     std::set<std::string> distinct;
-    for (const json& row : rows("Orders").items) {
-        distinct.insert(row["CustomerID"].text);
+    for (const json& row : rows("Orders")) {
+        distinct.insert(json_text(row.at("CustomerID")));
     }
     const auto result =
         run(u"SELECT Count(*) AS N FROM (SELECT DISTINCT CustomerID FROM Orders) AS D");
@@ -131,11 +129,11 @@ TEST_F(dao_query, columns_take_the_types_of_the_table_columns) {
     EXPECT_EQ(dao_test::utf8(schema[4].name), "Twice");
     EXPECT_TRUE(recordset->indexes().empty());
     EXPECT_EQ(recordset->record_count(), 3);
-    const json& first = rows("Orders").items[0];
+    const json& first = rows("Orders").at(0);
     const udb_record* row = recordset->get_item();
-    EXPECT_EQ((*row)[0].get_i4(), std::stoi(first["OrderID"].text));
-    EXPECT_EQ(dao_test::currency_text((*row)[3].get_cy()), first["Freight"].text);
-    EXPECT_EQ(dao_test::date_text((*row)[2].calendar()), first["OrderDate"].text);
+    EXPECT_EQ((*row)[0].get_i4(), first.at("OrderID").get<std::int32_t>());
+    EXPECT_EQ(dao_test::currency_text((*row)[3].get_cy()), json_text(first.at("Freight")));
+    EXPECT_EQ(dao_test::date_text((*row)[2].calendar()), json_text(first.at("OrderDate")));
 }
 
 struct expression_case {
@@ -187,8 +185,8 @@ TEST_F(dao_query, jet_expressions_give_the_answers_access_gives) {
 
 TEST_F(dao_query, top_and_distinctrow_and_jet_wildcards_in_a_where) {
     std::size_t paris = 0;
-    for (const json& row : rows("Customers").items) {
-        paris += row["City"].text == "Paris" ? 1 : 0;
+    for (const json& row : rows("Customers")) {
+        paris += json_text(row.at("City")) == "Paris" ? 1 : 0;
     }
     EXPECT_EQ(run(u"SELECT DISTINCTROW CustomerID FROM Customers WHERE City LIKE 'p*'").size(),
               paris);

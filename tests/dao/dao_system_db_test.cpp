@@ -63,10 +63,8 @@ std::vector<sysdb_case> sysdb_cases() {
     auto rich_marked = rich;
     rich_marked[1038] = 1;
     cases.push_back({"'Rich' marker without the zero at 1038", rich_marked, false});
-    const auto jet_db = dao_test::access_fixture("types.mdb");
-    std::ifstream in(jet_db, std::ios::binary);
-    std::vector<std::uint8_t> ordinary(4096);
-    in.read(reinterpret_cast<char*>(ordinary.data()), 4096);
+    std::vector<std::uint8_t> ordinary = read_bytes(access_fixture("types.mdb"));
+    ordinary.resize(4096);
     cases.push_back({"an ordinary Access database", ordinary, false});
     return cases;
 }
@@ -86,6 +84,7 @@ TEST(dao_check_sysdb, a_missing_file_fails_with_the_file_error) {
 }
 
 struct image_case {
+    const char* name;
     dao_system_db_kind kind;
     std::size_t size;
     std::uint8_t version;
@@ -155,8 +154,11 @@ TEST_P(dao_system_db_image_test, holds_the_catalogue_and_the_built_in_accounts) 
 }
 
 INSTANTIATE_TEST_SUITE_P(images, dao_system_db_image_test,
-                         ::testing::Values(image_case{dao_system_db_kind::jet4, 143360, 1},
-                                           image_case{dao_system_db_kind::jet3, 131072, 0}));
+                         ::testing::Values(image_case{"jet4", dao_system_db_kind::jet4, 143360, 1},
+                                           image_case{"jet3", dao_system_db_kind::jet3, 131072, 0}),
+                         [](const ::testing::TestParamInfo<image_case>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(dao_generator, names_the_first_free_tmp_file_and_leaves_others_alone) {
     dao_test::scratch_dir scratch;

@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -11,41 +10,10 @@
 
 #include "dao/jet_engine.h"
 #include "dao/jet_libmdb_output.h"
+#include "jet_test_files.h"
 #include "tk/tk_utf.h"
 
 namespace {
-
-const std::string fixtures = MRV_FIXTURES_DIR;
-
-std::string corpus(const std::string& name) {
-    return fixtures + "/corpus/" + name;
-}
-std::string access(const std::string& name) {
-    return fixtures + "/access/" + name;
-}
-
-std::vector<char> read_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
-}
-
-class scratch_file {
-  public:
-    explicit scratch_file(const std::vector<char>& bytes) {
-        char name[] = "/tmp/jet_engine_XXXXXX";
-        const int fd = mkstemp(name);
-        path_ = name;
-        if (!bytes.empty()) {
-            EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-        }
-        close(fd);
-    }
-    ~scratch_file() { std::remove(path_.c_str()); }
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string path_;
-};
 
 // Opens a database and reads every row of every local table; the number of the error
 // that stopped it, or 0.
@@ -91,9 +59,9 @@ TEST(jet_engine, each_version_opens_the_formats_its_dao_reads) {
         std::int32_t with_key3;
     };
     const std::vector<expected> cases = {
-        {corpus("jackcess/V1997/testV1997.mdb"), 0, 0, 0},
-        {access("rows.mdb"), 0, jet_error_number::unrecognized_format, 0},
-        {access("types2007.accdb"), jet_error_number::unrecognized_format,
+        {corpus_fixture("jackcess/V1997/testV1997.mdb"), 0, 0, 0},
+        {access_fixture("rows.mdb"), 0, jet_error_number::unrecognized_format, 0},
+        {access_fixture("types2007.accdb"), jet_error_number::unrecognized_format,
          jet_error_number::unrecognized_format, 0},
     };
     for (const auto& c : cases) {
@@ -108,7 +76,7 @@ TEST(jet_engine, each_version_opens_the_formats_its_dao_reads) {
 TEST(jet_engine, checks_the_database_password_as_access_does) {
     auto engine = jet_engine::create(0);
     for (const char* name : {"V2000_with-password.mdb", "V2003_with-password.mdb"}) {
-        const std::string path = corpus(std::string("mdb-reader/password/") + name);
+        const std::string path = corpus_fixture(std::string("mdb-reader/password/") + name);
         EXPECT_EQ(read_everything(*engine, path, u";pwd=password"), 0) << name;
         EXPECT_EQ(read_everything(*engine, path, u";PWD=Password"), jet_error_number::bad_password);
         EXPECT_EQ(read_everything(*engine, path, u""), jet_error_number::bad_password) << name;
@@ -116,7 +84,7 @@ TEST(jet_engine, checks_the_database_password_as_access_does) {
     }
     for (const char* name :
          {"V1997_no-password.mdb", "V2000_no-password.mdb", "V2003_no-password.mdb"}) {
-        const std::string path = corpus(std::string("mdb-reader/password/") + name);
+        const std::string path = corpus_fixture(std::string("mdb-reader/password/") + name);
         EXPECT_EQ(read_everything(*engine, path, u""), 0) << name;
         EXPECT_EQ(read_everything(*engine, path, u";pwd=anything"), 0) << name;
     }
@@ -126,8 +94,9 @@ TEST(jet_engine, reports_missing_and_foreign_files_with_accesss_numbers) {
     auto engine = jet_engine::create(3);
     EXPECT_EQ(read_everything(*engine, "/nonexistent/db.mdb"), jet_error_number::file_not_found);
     EXPECT_EQ(engine->errors().item(0).description, "Could not find file '/nonexistent/db.mdb'.");
-    EXPECT_EQ(read_everything(*engine, corpus("mdb-reader/encryption/office-agile-4.4.accdb")),
-              jet_error_number::unrecognized_format);
+    EXPECT_EQ(
+        read_everything(*engine, corpus_fixture("mdb-reader/encryption/office-agile-4.4.accdb")),
+        jet_error_number::unrecognized_format);
 }
 
 // Every way a file can be cut or spoiled fails with an error: no crash, no hang, no
@@ -135,24 +104,22 @@ TEST(jet_engine, reports_missing_and_foreign_files_with_accesss_numbers) {
 TEST(jet_engine, damaged_files_fail_with_an_error) {
     auto engine = jet_engine::create(3);
     for (const char* name : {"rows.mdb", "types.mdb", "relations.mdb"}) {
-        const std::vector<char> good = read_bytes(access(name));
+        const std::vector<std::uint8_t> good = read_bytes(access_fixture(name));
         const std::size_t page = 4096;
         for (std::size_t cut = page; cut < good.size(); cut += page) {
-            scratch_file file(
-                std::vector<char>(good.begin(), good.begin() + static_cast<long>(cut)));
+            scratch_file file(first_bytes(good, cut));
             const std::int32_t error = read_everything(*engine, file.path());
             EXPECT_TRUE(error == jet_error_number::unrecognized_format ||
                         error == jet_error_number::cannot_open_corrupt || error == 0)
                 << name << " cut at page " << cut / page << ": " << error;
         }
-        scratch_file inside(std::vector<char>(
-            good.begin(), good.begin() + static_cast<long>(good.size() / 2 + 100)));
+        scratch_file inside(first_bytes(good, good.size() / 2 + 100));
         EXPECT_EQ(read_everything(*engine, inside.path()), jet_error_number::unrecognized_format);
     }
-    std::vector<char> random_bytes(64 * 4096);
+    std::vector<std::uint8_t> random_bytes(64 * 4096);
     std::mt19937 generator(11);
     for (auto& b : random_bytes) {
-        b = static_cast<char>(generator());
+        b = static_cast<std::uint8_t>(generator());
     }
     scratch_file noise(random_bytes);
     EXPECT_EQ(read_everything(*engine, noise.path()), jet_error_number::unrecognized_format);
@@ -163,8 +130,8 @@ TEST(jet_engine, damaged_files_fail_with_an_error) {
 // libmdb complains on stdout and stderr about what it cannot read; none of it may reach
 // the user's console.
 TEST(jet_engine, libmdb_messages_never_reach_the_console) {
-    const std::vector<char> good = read_bytes(access("big.mdb"));
-    scratch_file cut(std::vector<char>(good.begin(), good.begin() + 4096 * 200));
+    const std::vector<std::uint8_t> good = read_bytes(access_fixture("big.mdb"));
+    scratch_file cut(first_bytes(good, 4096 * 200));
     std::fflush(stdout);
     std::fflush(stderr);
     char name[] = "/tmp/jet_console_XXXXXX";
@@ -191,9 +158,8 @@ TEST(jet_engine, libmdb_messages_never_reach_the_console) {
 }
 
 TEST(jet_engine, a_table_cut_short_fails_instead_of_converting_part_of_it) {
-    const std::vector<char> good = read_bytes(access("big.mdb"));
-    const std::size_t half = good.size() / 2 / 4096 * 4096;
-    scratch_file file(std::vector<char>(good.begin(), good.begin() + static_cast<long>(half)));
+    const std::vector<std::uint8_t> good = read_bytes(access_fixture("big.mdb"));
+    scratch_file file(first_bytes(good, good.size() / 2 / 4096 * 4096));
     auto engine = jet_engine::create(3);
     auto database = engine->open_database(file.path(), false, true, u"");
     auto rows = database->open_recordset(u"Facts");
@@ -212,7 +178,7 @@ TEST(jet_engine, a_table_cut_short_fails_instead_of_converting_part_of_it) {
 
 TEST(jet_engine, recognises_linked_and_system_tables) {
     auto engine = jet_engine::create(0);
-    auto database = engine->open_database(access("linked.mdb"), false, true, u"");
+    auto database = engine->open_database(access_fixture("linked.mdb"), false, true, u"");
     const auto& remote = database->tabledef(u"remote");
     EXPECT_EQ(remote.attributes(), jet_table_attribute::linked);
     EXPECT_EQ(remote.connect(), u";DATABASE=linked_target.mdb");
@@ -238,7 +204,7 @@ TEST(jet_engine, recognises_linked_and_system_tables) {
 
 TEST(jet_engine, reads_the_relationships_with_their_column_pairs_in_order) {
     auto engine = jet_engine::create(0);
-    auto database = engine->open_database(access("relations.mdb"), false, true, u"");
+    auto database = engine->open_database(access_fixture("relations.mdb"), false, true, u"");
     const auto& relations = database->relations();
     const auto found = std::find_if(relations.begin(), relations.end(), [](const jet_relation& r) {
         return r.name == u"ProductsOrderLines";
@@ -276,7 +242,7 @@ TEST(jet_engine, workgroup_accounts_are_checked_against_the_system_database) {
         EXPECT_EQ(e.number(), jet_error_number::workgroup_missing);
     }
     // A database without an accounts table is not a workgroup file.
-    other->set_system_db(access("rows.mdb"));
+    other->set_system_db(access_fixture("rows.mdb"));
     try {
         other->create_workspace(u"New Workspace", u"admin", u"");
         ADD_FAILURE();
@@ -288,7 +254,7 @@ TEST(jet_engine, workgroup_accounts_are_checked_against_the_system_database) {
 // The real files made by Access open and read whole (complex columns are described and
 // their values skipped).
 TEST(jet_engine, every_corpus_file_opens_and_reads) {
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(fixtures + "/corpus")) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(corpus_fixture(""))) {
         const std::string path = entry.path().string();
         if (!entry.is_regular_file() || path.find("/encryption/") != std::string::npos ||
             path.find("with-password.accdb") != std::string::npos) {
@@ -311,8 +277,8 @@ namespace {
 // Access shows them.
 TEST(jet_engine, reads_the_results_of_calculated_columns) {
     auto engine = jet_engine::create(3);
-    auto database =
-        engine->open_database(corpus("jackcess/V2010/calcFieldTestV2010.accdb"), false, true, u"");
+    auto database = engine->open_database(corpus_fixture("jackcess/V2010/calcFieldTestV2010.accdb"),
+                                          false, true, u"");
     auto rows = database->open_recordset(u"Table1");
     ASSERT_FALSE(rows->eof());
     auto value_of = [&](std::u16string_view name) -> const ole_variant& {

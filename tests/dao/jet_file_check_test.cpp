@@ -1,49 +1,14 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "dao/jet_file_check.h"
 #include "dao/jet_password.h"
+#include "jet_test_files.h"
 
 namespace {
-
-const std::string fixtures = MRV_FIXTURES_DIR;
-
-std::string corpus(const std::string& name) {
-    return fixtures + "/corpus/" + name;
-}
-std::string access(const std::string& name) {
-    return fixtures + "/access/" + name;
-}
-
-std::vector<char> read_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
-}
-
-// A scratch file removed when the test ends.
-class scratch_file {
-  public:
-    explicit scratch_file(const std::vector<char>& bytes) {
-        char name[] = "/tmp/jet_check_XXXXXX";
-        const int fd = mkstemp(name);
-        path_ = name;
-        if (!bytes.empty()) {
-            EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-        }
-        close(fd);
-    }
-    ~scratch_file() { std::remove(path_.c_str()); }
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string path_;
-};
 
 std::int32_t error_number_of(const std::string& path) {
     jet_error_list errors;
@@ -65,11 +30,11 @@ TEST(jet_file_check, accepts_every_format_of_the_fixtures) {
         std::size_t page_size;
     };
     const std::vector<expected> cases = {
-        {corpus("jackcess/V1997/testV1997.mdb"), jet_version::jet3, 2048},
-        {access("types.mdb"), jet_version::jet4, 4096},
-        {access("types2007.accdb"), jet_version::ace12, 4096},
-        {access("types2016.accdb"), jet_version::ace16, 4096},
-        {corpus("jackcess/V2019/extDateTestV2019.accdb"), jet_version::ace17, 4096},
+        {corpus_fixture("jackcess/V1997/testV1997.mdb"), jet_version::jet3, 2048},
+        {access_fixture("types.mdb"), jet_version::jet4, 4096},
+        {access_fixture("types2007.accdb"), jet_version::ace12, 4096},
+        {access_fixture("types2016.accdb"), jet_version::ace16, 4096},
+        {corpus_fixture("jackcess/V2019/extDateTestV2019.accdb"), jet_version::ace17, 4096},
     };
     for (const auto& c : cases) {
         const jet_file_header header = jet_check_file(c.path, nullptr);
@@ -80,26 +45,26 @@ TEST(jet_file_check, accepts_every_format_of_the_fixtures) {
 }
 
 TEST(jet_file_check, refuses_damaged_and_foreign_files) {
-    const std::vector<char> good = read_bytes(access("rows.mdb"));
-    std::vector<char> random_bytes(good.size());
+    const std::vector<std::uint8_t> good = read_bytes(access_fixture("rows.mdb"));
+    std::vector<std::uint8_t> random_bytes(good.size());
     std::mt19937 generator(7);
     for (auto& b : random_bytes) {
-        b = static_cast<char>(generator());
+        b = static_cast<std::uint8_t>(generator());
     }
-    std::vector<char> bad_version = good;
+    std::vector<std::uint8_t> bad_version = good;
     bad_version[0x14] = 9;
     struct damaged {
         const char* what;
-        std::vector<char> bytes;
+        std::vector<std::uint8_t> bytes;
     };
     const std::vector<damaged> cases = {
         {"empty", {}},
-        {"cut inside page 0", std::vector<char>(good.begin(), good.begin() + 100)},
-        {"cut inside a later page", std::vector<char>(good.begin(), good.begin() + 4096 * 5 + 17)},
-        {"only two pages", std::vector<char>(good.begin(), good.begin() + 4096 * 2)},
+        {"cut inside page 0", first_bytes(good, 100)},
+        {"cut inside a later page", first_bytes(good, 4096 * 5 + 17)},
+        {"only two pages", first_bytes(good, 4096 * 2)},
         {"random bytes", random_bytes},
         {"unknown version", bad_version},
-        {"text", std::vector<char>(50000, 'x')},
+        {"text", std::vector<std::uint8_t>(50000, 'x')},
     };
     for (const auto& c : cases) {
         scratch_file file(c.bytes);
@@ -117,14 +82,15 @@ TEST(jet_file_check, refuses_office_encryption_with_its_own_message) {
                              "mdb-reader/encryption/office-agile-4.4.accdb",
                              "mdb-reader/password/V2010_with-password.accdb"}) {
         try {
-            jet_check_file(corpus(name), nullptr);
+            jet_check_file(corpus_fixture(name), nullptr);
             ADD_FAILURE() << name << " accepted";
         } catch (const jet_exception& e) {
             EXPECT_EQ(e.number(), jet_error_number::unrecognized_format);
             EXPECT_NE(e.message().find("not supported"), std::string::npos) << e.message();
         }
     }
-    EXPECT_NO_THROW(jet_check_file(corpus("mdb-reader/password/V2010_no-password.accdb"), nullptr));
+    EXPECT_NO_THROW(
+        jet_check_file(corpus_fixture("mdb-reader/password/V2010_no-password.accdb"), nullptr));
 }
 
 TEST(jet_password, reads_the_stored_password_of_jet3_and_jet4) {
@@ -139,7 +105,7 @@ TEST(jet_password, reads_the_stored_password_of_jet3_and_jet4) {
     };
     for (const auto& c : cases) {
         const auto header =
-            jet_check_file(corpus(std::string("mdb-reader/password/") + c.name), nullptr);
+            jet_check_file(corpus_fixture(std::string("mdb-reader/password/") + c.name), nullptr);
         EXPECT_EQ(jet_stored_password(header), c.password) << c.name;
         EXPECT_TRUE(jet_password_matches(header, c.password)) << c.name;
         EXPECT_EQ(jet_password_matches(header, u"Password"), c.password.empty()) << c.name;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ole/ole_date.h"
-#include "ole_trace_capture.h"
+#include "support_trace_capture.h"
 #include "tk/tk_exception.h"
 
 namespace {
@@ -124,7 +124,7 @@ TEST(date_from_calendar, refines_the_kind_and_checks_validity) {
 }
 
 TEST(date_traces, name_what_was_tried) {
-    ole_trace_capture trace;
+    trace_capture trace;
     const ole_date refused{std::string("2001")};
     const ole_date swapped{std::string("03.02.2001")};
     const ole_date timed{std::string("10:20:30.6")};

@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "ole/ole_variant.h"
-#include "ole_locale_scope.h"
-#include "ole_trace_capture.h"
+#include "support_locale_scope.h"
+#include "support_trace_capture.h"
 #include "tk/tk_exception.h"
 
 namespace {
@@ -34,7 +34,7 @@ struct text_case {
 };
 
 TEST(to_string, prints_each_type_in_its_form) {
-    const ole_locale_scope utf8("C.UTF-8");
+    const locale_scope utf8("C.UTF-8");
     const text_case cases[] = {
         {"empty", [] { return ole_variant(); }, VT_EMPTY, ""},
         {"null", [] { return ole_variant::null_value(); }, VT_NULL, ""},
@@ -107,9 +107,9 @@ TEST(to_wstring, copies_a_string_up_to_its_first_zero) {
 }
 
 TEST(to_string, narrows_strings_to_the_locales_character_set) {
-    const ole_locale_scope ascii("C");
+    const locale_scope ascii("C");
     EXPECT_EQ(ole_variant(u"h\u00e9llo").to_string(), "h?llo");
-    const ole_locale_scope latin("C.UTF-8");
+    const locale_scope latin("C.UTF-8");
     EXPECT_EQ(ole_variant(u"h\u00e9llo").to_string(), "h\xc3\xa9llo");
 }
 
@@ -245,7 +245,7 @@ TEST(to_long, of_strings_and_dates_is_an_internal_error) {
 }
 
 TEST(conversions, write_their_traces) {
-    ole_trace_capture trace;
+    trace_capture trace;
     (void)ole_variant(true).to_string();
     (void)ole_variant(CY{1}).to_double();
     (void)ole_variant(5000000000LL).to_double();

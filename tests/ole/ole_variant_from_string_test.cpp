@@ -2,7 +2,7 @@
 
 #include "ole/ole_type_exception.h"
 #include "ole/ole_variant.h"
-#include "ole_trace_capture.h"
+#include "support_trace_capture.h"
 
 namespace {
 
@@ -96,7 +96,7 @@ TEST(from_string, refuses_a_type_change_the_text_cannot_make) {
 }
 
 TEST(from_string, traces_parse_failures) {
-    ole_trace_capture trace;
+    trace_capture trace;
     EXPECT_EQ(ole_variant::from_string("1,234.50", VT_CY).vartype(), VT_EMPTY);
     EXPECT_EQ(ole_variant::from_string("x", VT_DECIMAL).vartype(), VT_EMPTY);
     EXPECT_EQ(ole_variant::from_string("abc", VT_BLOB).vartype(), VT_EMPTY);

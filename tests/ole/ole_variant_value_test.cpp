@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "ole/ole_variant.h"
-#include "ole_locale_scope.h"
-#include "ole_trace_capture.h"
+#include "support_locale_scope.h"
+#include "support_trace_capture.h"
 #include "tk/tk_exception.h"
 
 namespace {
@@ -90,7 +90,7 @@ TEST(get_bytes, answers_empty_values_and_refuses_other_types) {
 }
 
 TEST(attach, replaces_the_value_in_place) {
-    const ole_locale_scope utf8("C.UTF-8");
+    const locale_scope utf8("C.UTF-8");
     ole_variant value(12);
     value.attach_wstring(std::u16string(u"a\0b", 3));
     EXPECT_EQ(value.vartype(), VT_BSTR);
@@ -131,7 +131,7 @@ TEST(from_date_number, builds_a_date_or_nothing) {
 }
 
 TEST(systemtime_constructor, keeps_a_date_it_cannot_number) {
-    ole_trace_capture trace;
+    trace_capture trace;
     const ole_variant time_only(SYSTEMTIME{0, 0, 0, 0, 8, 0, 0, 0});
     EXPECT_EQ(time_only.vartype(), VT_DATE);
     EXPECT_EQ(time_only.to_string(), "0000-00-00 08:00:00");
@@ -148,7 +148,7 @@ TEST(is_string_or_date_type, names_strings_and_dates) {
 }
 
 TEST(safe_array_size, counts_the_bytes) {
-    ole_trace_capture trace;
+    trace_capture trace;
     EXPECT_EQ(get_safe_array_size(ole_byte_array(5)), 5u);
     EXPECT_EQ(get_safe_array_size(ole_byte_array()), 0u);
     EXPECT_TRUE(trace.has_line("lower=0, upper=4"));

@@ -11,9 +11,11 @@ manifest_column read_column(const json& item) {
     manifest_column column;
     column.name = item.at("name").get<std::string>();
     column.access_type = item.at("accessType").get<std::string>();
+    column.jackcess_type = item.value("jackcessType", "");
     column.size = item.at("size").get<std::uint32_t>();
     column.required = item.value("required", false);
     column.auto_number = item.value("autoNumber", false);
+    column.hyperlink = item.value("hyperlink", false);
     if (const auto it = item.find("defaultValue"); it != item.end() && !it->is_null()) {
         column.default_value = it->get<std::string>();
     }
@@ -28,6 +30,8 @@ manifest_index read_index(const json& item) {
     index.primary = item.value("primary", false);
     index.unique = item.value("unique", false);
     index.foreign = item.value("foreign", false);
+    index.ignore_nulls = item.value("ignoreNulls", false);
+    index.required = item.value("required", false);
     for (const json& column : item.at("columns")) {
         index.columns.push_back(
             {column.at("name").get<std::string>(), column.value("order", "ASC") == "DESC"});
@@ -90,11 +94,22 @@ manifest read_manifest(const std::string& path) {
     if (!in) {
         throw std::runtime_error("cannot read " + path);
     }
-    const json document = json::parse(in);
-    manifest result;
-    result.file = document.value("file", path);
-    for (const json& table : document.at("tables")) {
-        result.tables.push_back(read_table(table));
+    try {
+        const json document = json::parse(in);
+        manifest result;
+        result.file = document.value("file", path);
+        for (const json& table : document.at("tables")) {
+            result.tables.push_back(read_table(table));
+        }
+        return result;
+    } catch (const json::exception& e) {
+        throw std::runtime_error(path + ": " + e.what());
     }
-    return result;
+}
+
+std::string json_text(const nlohmann::json& value) {
+    if (value.is_string()) {
+        return value.get<std::string>();
+    }
+    return value.is_null() ? std::string() : value.dump();
 }

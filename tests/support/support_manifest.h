@@ -12,10 +12,13 @@ struct manifest_column {
     std::string name;
     // Access's name of the type: "Text", "Long Integer", "AutoNumber", "Yes/No"...
     std::string access_type;
+    // The writer's name of the stored type: "TEXT", "LONG", "MONEY", "NUMERIC"...
+    std::string jackcess_type;
     // Characters for Text, bytes for Binary and fixed-size types, 0 for Memo and OLE.
     std::uint32_t size = 0;
     bool required = false;
     bool auto_number = false;
+    bool hyperlink = false;
     // The DefaultValue property exactly as stored.
     std::optional<std::string> default_value;
     // Decimal only.
@@ -33,6 +36,8 @@ struct manifest_index {
     bool primary = false;
     bool unique = false;
     bool foreign = false;
+    bool ignore_nulls = false;
+    bool required = false;
     std::vector<manifest_index_column> columns;
 };
 
@@ -58,3 +63,7 @@ struct manifest {
 
 // Reads NAME.json; a file that cannot be read or parsed raises std::runtime_error.
 manifest read_manifest(const std::string& path);
+
+// A row value as text: a string as it stands, a number as written (integers exactly), empty
+// for null.
+std::string json_text(const nlohmann::json& value);

@@ -17,7 +17,10 @@ temp_folder::temp_folder(const std::string& prefix) {
 }
 
 temp_folder::~temp_folder() {
+    // A test may have taken its own write permission away to check a refusal.
     std::error_code ignored;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
     std::filesystem::remove_all(path_, ignored);
 }
 

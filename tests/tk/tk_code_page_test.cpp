@@ -2,25 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
-
+#include "support_locale_scope.h"
 #include "tk/tk_exe_path.h"
 
 namespace {
-
-// Switches the process locale for one test and restores it.
-class locale_scope {
-  public:
-    explicit locale_scope(const char* name) : previous_(std::setlocale(LC_ALL, nullptr)) {
-        ok_ = std::setlocale(LC_ALL, name) != nullptr;
-    }
-    ~locale_scope() { std::setlocale(LC_ALL, previous_.c_str()); }
-    bool ok() const { return ok_; }
-
-  private:
-    std::string previous_;
-    bool ok_ = false;
-};
 
 TEST(tk_code_page_test, utf8_locale_round_trips_every_plane) {
     locale_scope scope("C.UTF-8");

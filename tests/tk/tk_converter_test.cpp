@@ -4,9 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "support_temp_folder.h"
 #include "tk/tk_exception.h"
 #include "tk/tk_trace_log.h"
-#include "tk_test_folder.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ std::string error_of(tk_converter& converter, const std::string& name) {
 }
 
 TEST(tk_converter_test, set_logfile_names_and_enables_the_trace_log) {
-    tk_test_folder folder;
+    temp_folder folder;
     const std::string log = folder.write("run.log", "previous run\n");
     tk_trace_log trace_log("", false, 3, false);
     tk_converter converter;
@@ -30,11 +30,11 @@ TEST(tk_converter_test, set_logfile_names_and_enables_the_trace_log) {
     EXPECT_TRUE(trace_log.enabled());
     EXPECT_EQ(trace_log.file_name(), log);
     TK_TRACE(3, "first line");
-    EXPECT_EQ(tk_test_folder::read(log), "first line\n");
+    EXPECT_EQ(read_file(log), "first line\n");
 }
 
 TEST(tk_converter_test, set_logfile_refuses_what_cannot_be_written) {
-    tk_test_folder folder;
+    temp_folder folder;
     tk_trace_log trace_log("", false, 3, false);
     tk_converter converter;
     EXPECT_EQ(error_of(converter, folder.path("missing/run.log")),
@@ -50,7 +50,7 @@ TEST(tk_converter_test, set_logfile_refuses_what_cannot_be_written) {
 }
 
 TEST(tk_converter_test, an_empty_log_file_name_only_clears_the_setting) {
-    tk_test_folder folder;
+    temp_folder folder;
     tk_trace_log trace_log("", false, 3, false);
     tk_converter converter;
     converter.set_logfile(folder.path("a.log"));
@@ -75,7 +75,7 @@ class recording_converter : public tk_converter {
 };
 
 TEST(tk_converter_test, profile_files_round_trip_through_the_virtual_steps) {
-    tk_test_folder folder;
+    temp_folder folder;
     const std::string file = folder.path("p.mrv");
     const std::u16string path(file.begin(), file.end());
     recording_converter converter;

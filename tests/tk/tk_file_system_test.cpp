@@ -5,8 +5,9 @@
 #include <unistd.h>
 
 #include <climits>
+#include <filesystem>
 
-#include "tk_test_folder.h"
+#include "support_temp_folder.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ std::string current_directory() {
 }
 
 TEST(tk_file_system_test, a_file_exists_when_it_can_be_opened) {
-    tk_test_folder folder;
+    temp_folder folder;
     const std::string file = folder.write("a.txt", "x");
     EXPECT_TRUE(tk_is_file_exist(file, 0));
     EXPECT_TRUE(tk_is_file_exist(file, 1));
@@ -31,7 +32,7 @@ TEST(tk_file_system_test, a_file_exists_when_it_can_be_opened) {
 }
 
 TEST(tk_file_system_test, path_exists_leaves_the_current_directory_alone) {
-    tk_test_folder folder;
+    temp_folder folder;
     const std::string before = current_directory();
     EXPECT_TRUE(tk_is_path_exist(folder.path()));
     EXPECT_TRUE(tk_is_path_exist(folder.path() + "/"));
@@ -41,7 +42,7 @@ TEST(tk_file_system_test, path_exists_leaves_the_current_directory_alone) {
 }
 
 TEST(tk_file_system_test, the_keeper_returns_to_the_previous_directory) {
-    tk_test_folder folder;
+    temp_folder folder;
     const std::string before = current_directory();
     {
         tk_current_dir_keeper keeper(folder.path());

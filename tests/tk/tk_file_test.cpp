@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support_temp_folder.h"
 #include "tk/tk_exception.h"
-#include "tk_test_folder.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ std::string message_of(const std::function<void()>& action) {
 }
 
 TEST(tk_stdio_file_test, writing_beyond_the_end_pads_with_zero_bytes) {
-    tk_test_folder folder;
+    temp_folder folder;
     const std::string name = folder.write("f.bin", "abcdef");
     {
         tk_stdio_file file(name, tk_file::mode_write);
@@ -30,11 +30,11 @@ TEST(tk_stdio_file_test, writing_beyond_the_end_pads_with_zero_bytes) {
         file.get_at(10, 4, back);
         EXPECT_EQ(std::string(back, 4), "WXYZ");
     }
-    EXPECT_EQ(tk_test_folder::read(name), std::string("aBcdef\0\0\0\0WXYZ", 14));
+    EXPECT_EQ(read_file(name), std::string("aBcdef\0\0\0\0WXYZ", 14));
 }
 
 TEST(tk_stdio_file_test, reading_past_the_end_fails_before_reading) {
-    tk_test_folder folder;
+    temp_folder folder;
     tk_stdio_file file(folder.write("f.bin", "abcdef"), 0);
     char buffer[8] = {'-', '-', '-', '-', '-', '-', '-', '-'};
     EXPECT_EQ(message_of([&] { file.get_at(4, 3, buffer); }), "Error reading from file");
@@ -45,7 +45,7 @@ TEST(tk_stdio_file_test, reading_past_the_end_fails_before_reading) {
 }
 
 TEST(tk_stdio_file_test, create_mode_makes_an_empty_file) {
-    tk_test_folder folder;
+    temp_folder folder;
     const std::string name = folder.write("f.bin", "old");
     tk_stdio_file file(name, tk_file::mode_write | tk_file::mode_create);
     EXPECT_EQ(file.get_length(), 0);
@@ -53,7 +53,7 @@ TEST(tk_stdio_file_test, create_mode_makes_an_empty_file) {
 }
 
 TEST(tk_stdio_file_test, open_failures) {
-    tk_test_folder folder;
+    temp_folder folder;
     EXPECT_EQ(message_of([&] { tk_stdio_file(folder.path("missing"), 0); }),
               "Bad path or busy with another process");
     EXPECT_EQ(message_of([&] { tk_stdio_file(folder.path("missing"), tk_file::mode_write); }),

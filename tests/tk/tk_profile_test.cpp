@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "tk_test_folder.h"
+#include "support_temp_folder.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ class tk_profile_test : public ::testing::Test {
         read_ok = profile.read_file(wide(folder.write("p.mrv", bytes)));
         return profile;
     }
-    tk_test_folder folder;
+    temp_folder folder;
     bool read_ok = false;
 };
 
@@ -42,7 +42,7 @@ TEST_F(tk_profile_test, writes_utf8_lines_with_cr_lf_in_code_unit_order) {
     profile.set_value(u"DB2 settings", u"user", u"admin");
     const std::string file = folder.path("out.mrv");
     ASSERT_TRUE(profile.write_file(wide(file)));
-    EXPECT_EQ(tk_test_folder::read(file),
+    EXPECT_EQ(read_file(file),
               "[Available Queries]\r\n\r\n"
               "[DB2 settings]\r\nuser=admin\r\n\r\n"
               "[Generic settings]\r\nmode=2\r\nsrc=\r\n\r\n"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "support_temp_folder.h"
 #include "tk/tk_exception.h"
-#include "tk_test_folder.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ const std::string key_path = "Software\\Quillmark\\Mervane";
 class tk_reg_key_test : public ::testing::Test {
   protected:
     void SetUp() override { root_.folder = folder_.path("config/mervane"); }
-    tk_test_folder folder_;
+    temp_folder folder_;
     tk_reg_root root_;
 };
 
@@ -118,7 +118,7 @@ TEST_F(tk_reg_key_test, keys_are_sections_of_one_file) {
     std::uint32_t mode = 0;
     EXPECT_EQ(first.get_value("mode", mode), 0);
     EXPECT_EQ(mode, 1u);
-    EXPECT_EQ(tk_test_folder::read(root_.folder + "/settings.ini"),
+    EXPECT_EQ(read_file(root_.folder + "/settings.ini"),
               "[Software\\Other]\nmode=dword:2\n[Software\\Quillmark\\Mervane]\nmode=dword:1\n");
 }
 

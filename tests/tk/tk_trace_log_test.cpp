@@ -1,32 +1,17 @@
 #include "tk/tk_trace_log.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
+
+#include "support_temp_folder.h"
 
 namespace {
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
 class trace_log_test : public ::testing::Test {
   protected:
-    void SetUp() override {
-        path_ = (std::filesystem::temp_directory_path() /
-                 ("mrv_trace_" + std::to_string(getpid()) + ".log"))
-                    .string();
-        std::ofstream(path_) << "old content\n";
-    }
-    void TearDown() override { std::filesystem::remove(path_); }
-    std::string path_;
+    temp_folder folder_;
+    const std::string path_ = folder_.write("trace.log", "old content\n");
 };
 
 TEST_F(trace_log_test, first_message_under_threshold_still_truncates) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ole/ole_trace_capture.h"
+#include "support_trace_capture.h"
 #include "tk/tk_exception.h"
 #include "udb/udb_database.h"
 
@@ -57,7 +57,7 @@ class list_database : public udb_database {
 };
 
 TEST(database_tables, compare_by_the_databases_rule) {
-    ole_trace_capture trace;
+    trace_capture trace;
     list_database ignoring_case(false);
     EXPECT_TRUE(ignoring_case.is_table_exist(u"orders"));
     EXPECT_TRUE(trace.has_line("Compare with Orders"));

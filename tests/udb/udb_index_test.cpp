@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ole/ole_trace_capture.h"
+#include "support_trace_capture.h"
 #include "tk/tk_exception.h"
 #include "udb/udb_index.h"
 #include "udb/udb_relationship.h"
@@ -57,7 +57,7 @@ TEST(index_names, are_looked_up_ignoring_case_first_one_first) {
 }
 
 TEST(index_fields, compare_exactly) {
-    ole_trace_capture trace;
+    trace_capture trace;
     const udb_indexes indexes = sample_indexes();
     EXPECT_TRUE(indexes.is_idx_field(u"CustomerID", true));
     EXPECT_FALSE(indexes.is_idx_field(u"customerid", false));
@@ -72,7 +72,7 @@ udb_relationship orders_to_customers() {
 }
 
 TEST(relationship_names, grow_by_the_suffix_cycle_until_free) {
-    ole_trace_capture trace;
+    trace_capture trace;
     udb_relationships relationships;
     const char16_t* const expected[] = {
         u"FK_Customers_Orders",       u"FK_Customers_Orders_",       u"FK_Customers_Orders_1",

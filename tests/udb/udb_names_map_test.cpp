@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ole/ole_trace_capture.h"
+#include "support_trace_capture.h"
 #include "udb/udb_names_map.h"
 
 namespace {
@@ -27,7 +27,7 @@ TEST(names_map, visits_keys_in_code_unit_order) {
 }
 
 TEST(database_names_map, maps_tables_and_their_columns) {
-    ole_trace_capture trace;
+    trace_capture trace;
     udb_names_map names;
     names.add_tn_mapping(u"Order Details", u"ORDER_DETAILS");
     names.add_tn_mapping(u"Order Details", u"ignored");

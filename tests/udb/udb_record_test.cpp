@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "ole/ole_trace_capture.h"
+#include "support_trace_capture.h"
 #include "tk/tk_exception.h"
 #include "udb/udb_record.h"
 
@@ -20,7 +20,7 @@ class declared_field : public udb_field {
 };
 
 TEST(field, answers_its_column_and_value) {
-    ole_trace_capture trace;
+    trace_capture trace;
     const udb_field field(u"Name", 40, ole_variant(u"Ann"), true, false);
     EXPECT_EQ(field.name(), u"Name");
     EXPECT_EQ(field.get_vartype(), VT_BSTR);

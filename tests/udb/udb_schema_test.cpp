@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ole/ole_trace_capture.h"
+#include "support_trace_capture.h"
 #include "tk/tk_exception.h"
 #include "udb/udb_record.h"
 #include "udb/udb_schema.h"
@@ -95,7 +95,7 @@ udb_schema schema_of(std::initializer_list<t_ftd> columns) {
 }
 
 TEST(schema_conformity, matches_columns_by_position_and_names_the_first_mismatch) {
-    ole_trace_capture trace;
+    trace_capture trace;
     const udb_schema three = schema_of({column(VT_I4), column(VT_BSTR, 10), column(VT_DATE)});
     const udb_schema four =
         schema_of({column(VT_I4), column(VT_BSTR, 10), column(VT_DATE), column(VT_R8)});
@@ -149,7 +149,7 @@ TEST(schema_ownership, destroys_only_owned_descriptors) {
 }
 
 TEST(descriptor_from_field, takes_the_fields_column_and_type) {
-    ole_trace_capture trace;
+    trace_capture trace;
     const udb_field field(u"Price", 8, ole_variant(CY{10000}), true, false);
     const t_ftd descriptor(field, ole_variant(CY{0}), 0);
     EXPECT_EQ(descriptor.name, u"Price");

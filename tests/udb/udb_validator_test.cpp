@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ole/ole_trace_capture.h"
+#include "support_trace_capture.h"
 #include "tk/tk_exception.h"
 #include "udb/udb_validator.h"
 
@@ -15,7 +15,7 @@ std::u16string letters(std::size_t count) {
 }
 
 TEST(validator_acceptance, checks_length_restriction_and_characters_in_order) {
-    ole_trace_capture trace;
+    trace_capture trace;
     udb_validator validator(30);
     validator.add_restricted_name(u"SELECT");
     validator.add_illegal_char(u' ');
@@ -111,7 +111,7 @@ TEST(validator_safe_names, end_in_an_internal_error_when_every_counter_is_taken)
 }
 
 TEST(validator_duplicates, compare_ignoring_case) {
-    ole_trace_capture trace;
+    trace_capture trace;
     udb_validator validator(0);
     validator.add_used_name(u"Orders");
     EXPECT_TRUE(validator.is_duplicated(u"ORDERS"));
