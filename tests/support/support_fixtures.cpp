@@ -1,0 +1,36 @@
+#include "support_fixtures.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+std::string fixtures_folder() {
+    return MRV_FIXTURES_DIR;
+}
+
+std::string existing_fixture(const std::string& relative) {
+    const std::string path = fixtures_folder() + "/" + relative;
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) {
+        throw std::runtime_error("missing test fixture " + path +
+                                 " (the fixtures folder belongs beside the repository)");
+    }
+    return path;
+}
+
+std::string access_fixture(const std::string& name) {
+    return existing_fixture("access/" + name);
+}
+
+std::string corpus_fixture(const std::string& name) {
+    return existing_fixture("corpus/" + name);
+}
+
+std::vector<std::uint8_t> read_bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw std::runtime_error("cannot read " + path);
+    }
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
