@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ole/ole_date.h"
+#include "support_test_name.h"
 #include "support_trace_capture.h"
 #include "tk/tk_exception.h"
 
@@ -80,7 +81,11 @@ INSTANTIATE_TEST_SUITE_P(
         parse_case{"2/29/2001", ole_date::kind_invalid, ""},
         parse_case{"13/45/2001", ole_date::kind_invalid, ""},
         parse_case{"hello world", ole_date::kind_invalid, ""},
-        parse_case{"#2001-02-03#", ole_date::kind_invalid, ""}));
+        parse_case{"#2001-02-03#", ole_date::kind_invalid, ""}),
+    // Numbered, since texts that differ only in punctuation would otherwise share a name.
+    [](const ::testing::TestParamInfo<parse_case>& info) {
+        return std::to_string(info.index) + "_" + test_name(info.param.text);
+    });
 
 SYSTEMTIME make_time(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
     return SYSTEMTIME{static_cast<std::uint16_t>(y),

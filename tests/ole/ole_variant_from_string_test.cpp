@@ -2,6 +2,7 @@
 
 #include "ole/ole_type_exception.h"
 #include "ole/ole_variant.h"
+#include "support_test_name.h"
 #include "support_trace_capture.h"
 
 namespace {
@@ -14,6 +15,28 @@ struct from_string_case {
 };
 
 class from_string_test : public ::testing::TestWithParam<from_string_case> {};
+
+// The target types of the cases, for their names.
+std::string target_name(VARTYPE type) {
+    static const std::pair<VARTYPE, const char*> names[] = {
+        {VT_EMPTY, "EMPTY"},     {VT_I1, "I1"},
+        {VT_UI1, "UI1"},         {VT_I2, "I2"},
+        {VT_UI2, "UI2"},         {VT_I4, "I4"},
+        {VT_UI4, "UI4"},         {VT_I8, "I8"},
+        {VT_UI8, "UI8"},         {VT_INT, "INT"},
+        {VT_UINT, "UINT"},       {VT_R4, "R4"},
+        {VT_R8, "R8"},           {VT_CY, "CY"},
+        {VT_DECIMAL, "DECIMAL"}, {VT_DATE, "DATE"},
+        {VT_BOOL, "BOOL"},       {VT_BSTR, "BSTR"},
+        {VT_BLOB, "BLOB"},       {VT_UI1_ARRAY, "UI1_ARRAY"},
+    };
+    for (const auto& [known, name] : names) {
+        if (known == type) {
+            return name;
+        }
+    }
+    return "type" + std::to_string(type);
+}
 
 TEST_P(from_string_test, gives_the_value_of_the_target_type) {
     const from_string_case& c = GetParam();
@@ -79,7 +102,10 @@ INSTANTIATE_TEST_SUITE_P(
         from_string_case{"hello", VT_BSTR, VT_BSTR, "hello"},
         from_string_case{"12", VT_INT, VT_INT, "12"}, from_string_case{"2.5", VT_INT, VT_INT, "2"},
         from_string_case{"7", VT_UINT, VT_UINT, "7"},
-        from_string_case{"hello", VT_EMPTY, VT_EMPTY, ""}));
+        from_string_case{"hello", VT_EMPTY, VT_EMPTY, ""}),
+    [](const ::testing::TestParamInfo<from_string_case>& info) {
+        return test_name(info.param.text) + "_as_" + target_name(info.param.target);
+    });
 
 TEST(from_string, refuses_a_type_change_the_text_cannot_make) {
     for (const VARTYPE target : {VT_NULL, VT_DISPATCH, VT_ERROR, VT_LPSTR, VT_FILETIME}) {
