@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 #include "dao/dao_database.h"
@@ -16,18 +17,31 @@ namespace {
 
 const std::string big_mdb = std::string(MRV_FIXTURES_DIR) + "/access/big.mdb";
 
+// Without the fixture a benchmark is skipped with its path rather than measuring a failure.
+bool big_mdb_present(benchmark::State& state) {
+    if (std::filesystem::exists(big_mdb)) {
+        return true;
+    }
+    state.SkipWithError(("missing fixture " + big_mdb).c_str());
+    return false;
+}
+
 // The engine writes its temporary system database into the current directory.
 class scratch_dir {
   public:
     scratch_dir() {
         char pattern[] = "/tmp/dao_bench_XXXXXX";
-        path_ = ::mkdtemp(pattern);
+        if (::mkdtemp(pattern) == nullptr) {
+            throw std::runtime_error("cannot create a temporary folder");
+        }
+        path_ = pattern;
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(path_);
     }
     ~scratch_dir() {
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(path_);
+        std::error_code ignored;
+        std::filesystem::current_path(previous_, ignored);
+        std::filesystem::remove_all(path_, ignored);
     }
 
   private:
@@ -73,6 +87,9 @@ std::int64_t consume(const udb_record& record) {
 }
 
 void scan_facts_through_dao_recordset(benchmark::State& state) {
+    if (!big_mdb_present(state)) {
+        return;
+    }
     scratch_dir scratch;
     dao_engine engine;
     engine.set_version_if(3);
@@ -99,6 +116,9 @@ BENCHMARK(scan_facts_through_dao_recordset)
     ->MinTime(3);
 
 void mdb_export_facts(benchmark::State& state) {
+    if (!big_mdb_present(state)) {
+        return;
+    }
     const std::string command = "mdb-export '" + big_mdb + "' Facts > /dev/null";
     std::int64_t rows = 0;
     for (auto _ : state) {

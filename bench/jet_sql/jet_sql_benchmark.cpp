@@ -90,20 +90,25 @@ void copy_all_columns(benchmark::State& state) {
 }
 BENCHMARK(copy_all_columns)->Unit(benchmark::kMillisecond);
 
-// Copy, then every value of every row read through the cursor as the Access side reads it.
+// Every value of every row read through the cursor as the Access side reads it; the count
+// of those that are not NULL.
+std::int64_t read_all_values(jet_sql_session& session) {
+    auto cursor = session.open(u"SELECT * FROM Facts");
+    std::int64_t cells = 0;
+    while (cursor->next()) {
+        for (size_t i = 0; i < cursor->columns().size(); ++i) {
+            cells += cursor->value(i).kind != jet_sql_value_kind::null ? 1 : 0;
+        }
+    }
+    return cells;
+}
+
+// Copy, then read every value.
 void copy_and_read_all(benchmark::State& state) {
     facts_source source;
     for (auto _ : state) {
         jet_sql_session session(source);
-        auto cursor = session.open(u"SELECT * FROM Facts");
-        std::int64_t cells = 0;
-        while (cursor->next()) {
-            for (size_t i = 0; i < cursor->columns().size(); ++i) {
-                const jet_sql_value value = cursor->value(i);
-                cells += value.kind != jet_sql_value_kind::null ? 1 : 0;
-            }
-        }
-        benchmark::DoNotOptimize(cells);
+        benchmark::DoNotOptimize(read_all_values(session));
     }
     state.SetItemsProcessed(state.iterations() * fact_rows);
 }
@@ -115,14 +120,7 @@ void read_copied(benchmark::State& state) {
     jet_sql_session session(source);
     session.count_rows(u"SELECT * FROM Facts");
     for (auto _ : state) {
-        auto cursor = session.open(u"SELECT * FROM Facts");
-        std::int64_t cells = 0;
-        while (cursor->next()) {
-            for (size_t i = 0; i < cursor->columns().size(); ++i) {
-                cells += cursor->value(i).kind != jet_sql_value_kind::null ? 1 : 0;
-            }
-        }
-        benchmark::DoNotOptimize(cells);
+        benchmark::DoNotOptimize(read_all_values(session));
     }
     state.SetItemsProcessed(state.iterations() * fact_rows);
 }
@@ -134,9 +132,8 @@ void group_by(benchmark::State& state) {
     session.count_rows(u"SELECT Flag, Small, Amount, Label FROM Facts");
     for (auto _ : state) {
         auto cursor = session.open(
-            u"SELECT Small, Count(*), Sum(Amount), Max(Label) FROM Facts WHERE Flag = True GROUP "
-            u"BY "
-            u"Small");
+            u"SELECT Small, Count(*), Sum(Amount), Max(Label) FROM Facts WHERE Flag = True "
+            u"GROUP BY Small");
         int groups = 0;
         while (cursor->next()) {
             ++groups;
@@ -153,9 +150,9 @@ void self_join(benchmark::State& state) {
     jet_sql_session session(source);
     session.count_rows(u"SELECT ID, Num, Label FROM Facts");
     for (auto _ : state) {
-        benchmark::DoNotOptimize(session.count_rows(
-            u"SELECT a.ID FROM Facts AS a INNER JOIN Facts AS b ON a.Num = b.ID WHERE b.Label Like "
-            u"'label-0*'"));
+        benchmark::DoNotOptimize(
+            session.count_rows(u"SELECT a.ID FROM Facts AS a INNER JOIN Facts AS b ON a.Num = b.ID "
+                               u"WHERE b.Label Like 'label-0*'"));
     }
     state.SetItemsProcessed(state.iterations() * fact_rows);
 }
