@@ -2,6 +2,10 @@
 
 #include <array>
 #include <bit>
+#include <span>
+
+#include "dao/jet_page0.h"
+#include "dao/jet_rc4.h"
 
 // The images are built by the compiler from the few facts that make a file a Jet system
 // database, so the program carries no opaque blob and the bytes can be reviewed here:
@@ -27,20 +31,13 @@
 
 namespace {
 
+using namespace jet_page0;
+
 constexpr std::size_t resource_prefix = 8;
-constexpr std::size_t version_offset = 0x14;
-constexpr std::size_t masked_offset = 0x18;
-constexpr std::size_t code_page_offset = 0x3C;
-constexpr std::size_t password_offset = 0x42;
-constexpr std::size_t creation_date_offset = 0x72;
 constexpr std::uint16_t western_code_page = 1252;
 constexpr std::uint16_t us_english_sort = 0x0409;
 // 2001-01-01, as a date number.
 constexpr double creation_date = 36892.0;
-
-constexpr std::array<std::uint8_t, 4> header_mask_key{0xC7, 0xDA, 0x39, 0x6B};
-constexpr char signature[16] = {'J', 'e', 't', ' ', 'S', 'y', 's', 't',
-                                'e', 'm', ' ', 'D', 'B', ' ', ' ', '\0'};
 
 // Jet's column types and flags used here.
 constexpr std::uint8_t integer_type = 0x03;
@@ -393,32 +390,6 @@ class image_writer {
     std::size_t page_size_;
 };
 
-template <std::size_t N>
-constexpr void rc4_apply(std::array<std::uint8_t, N>& data, std::size_t offset,
-                         std::size_t length) {
-    std::array<std::uint8_t, 256> state{};
-    for (std::size_t i = 0; i < 256; ++i) {
-        state[i] = static_cast<std::uint8_t>(i);
-    }
-    std::uint8_t j = 0;
-    for (std::size_t i = 0; i < 256; ++i) {
-        j = static_cast<std::uint8_t>(j + state[i] + header_mask_key[i % header_mask_key.size()]);
-        const std::uint8_t swap = state[i];
-        state[i] = state[j];
-        state[j] = swap;
-    }
-    std::uint8_t x = 0;
-    std::uint8_t y = 0;
-    for (std::size_t k = 0; k < length; ++k) {
-        x = static_cast<std::uint8_t>(x + 1);
-        y = static_cast<std::uint8_t>(y + state[x]);
-        const std::uint8_t swap = state[x];
-        state[x] = state[y];
-        state[y] = swap;
-        data[offset + k] ^= state[static_cast<std::uint8_t>(state[x] + state[y])];
-    }
-}
-
 template <std::size_t FileSize>
 constexpr std::array<std::uint8_t, resource_prefix + FileSize> build(bool jet3) {
     std::array<std::uint8_t, resource_prefix + FileSize> image{};
@@ -428,8 +399,8 @@ constexpr std::array<std::uint8_t, resource_prefix + FileSize> build(bool jet3) 
     }
 
     out.put8(1, 0x01);
-    for (std::size_t i = 0; i < sizeof signature; ++i) {
-        out.put8(4 + i, static_cast<std::uint8_t>(signature[i]));
+    for (std::size_t i = 0; i < sizeof system_signature; ++i) {
+        out.put8(signature_offset + i, static_cast<std::uint8_t>(system_signature[i]));
     }
     out.put8(version_offset, jet3 ? 0 : 1);
     out.put16(code_page_offset, western_code_page);
@@ -443,7 +414,8 @@ constexpr std::array<std::uint8_t, resource_prefix + FileSize> build(bool jet3) 
             out.put8(password_offset + i, (day_number >> (8 * (i % 4))) & 0xFF);
         }
     }
-    rc4_apply(image, resource_prefix + masked_offset, jet3 ? 126 : 128);
+    jet_rc4_apply(mask_key, std::span<std::uint8_t>(image).subspan(resource_prefix + masked_offset,
+                                                                   masked_size(jet3)));
 
     out.map_page_rows({catalog_rows_page, accounts_rows_page});
     out.table_definition(catalog_page, catalog_table, catalog_row_count, 0, 1);

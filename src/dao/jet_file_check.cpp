@@ -8,24 +8,19 @@
 #include <cerrno>
 #include <cstring>
 
+#include "dao/jet_page0.h"
 #include "dao/jet_rc4.h"
 #include "tk/tk_trace_log.h"
 
 namespace {
 
-constexpr std::size_t signature_offset = 4;
-constexpr std::size_t version_offset = 0x14;
-constexpr std::size_t masked_offset = 0x18;
-constexpr std::size_t code_page_offset = 0x3C;
-constexpr std::size_t encoding_key_offset = 0x3E;
+using namespace jet_page0;
+
 constexpr std::size_t min_pages = 3;
-constexpr std::array<std::uint8_t, 4> header_mask_key{0xC7, 0xDA, 0x39, 0x6B};
 constexpr std::array<std::uint8_t, 4> page0_start{0x00, 0x01, 0x00, 0x00};
 
 constexpr const char jet_signature[16] = "Standard Jet DB";
 constexpr const char ace_signature[16] = "Standard ACE DB";
-constexpr const char system_signature[16] = {'J', 'e', 't', ' ', 'S', 'y', 's', 't',
-                                             'e', 'm', ' ', 'D', 'B', ' ', ' ', '\0'};
 
 class file_descriptor {
   public:
@@ -119,9 +114,8 @@ jet_file_header jet_check_file(const std::string& path, jet_error_list* errors) 
     if (!read_fully(file.get(), header.page0.data(), header.page_size)) {
         refuse(errors, path, "page 0 cannot be read");
     }
-    const std::size_t masked_size = header.is_jet3() ? 126 : 128;
-    jet_rc4_apply(header_mask_key,
-                  std::span<std::uint8_t>(header.page0.data() + masked_offset, masked_size));
+    jet_rc4_apply(mask_key, std::span<std::uint8_t>(header.page0.data() + masked_offset,
+                                                    masked_size(header.is_jet3())));
 
     if (header.is_ace()) {
         const auto* key = header.page0.data() + encoding_key_offset;

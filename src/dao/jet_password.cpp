@@ -4,13 +4,15 @@
 #include <cstring>
 
 #include "dao/jet_code_page.h"
+#include "dao/jet_page0.h"
 
 namespace {
 
-constexpr std::size_t password_offset = 0x42;
+using jet_page0::creation_date_offset;
+using jet_page0::password_offset;
+
 constexpr std::size_t jet3_password_size = 20;
 constexpr std::size_t jet4_password_size = 40;
-constexpr std::size_t creation_date_offset = 0x72;
 
 char16_t ascii_lower(char16_t c) {
     return c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c;
