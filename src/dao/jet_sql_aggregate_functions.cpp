@@ -78,27 +78,16 @@ void spread_final(sqlite3_context* context) {
     sqlite3_result_double(context, Root ? std::sqrt(variance) : variance);
 }
 
-template <scalar_fn F>
-void guarded_step(sqlite3_context* context, int argc, sqlite3_value** argv) {
-    try {
-        F(context, argc, argv);
-    } catch (const jet_sql_error& error) {
-        report(context, error);
-    } catch (const std::bad_alloc&) {
-        sqlite3_result_error_nomem(context);
-    }
-}
-
 }  // namespace
 
 std::span<const aggregate> jet_sql_fn::aggregate_functions() {
     static const aggregate functions[] = {
-        {"jet_first", guarded_step<first_last_step<false>>, guarded_final<first_last_final>},
-        {"jet_last", guarded_step<first_last_step<true>>, guarded_final<first_last_final>},
-        {"jet_stdev", guarded_step<spread_step>, guarded_final<spread_final<false, true>>},
-        {"jet_stdevp", guarded_step<spread_step>, guarded_final<spread_final<true, true>>},
-        {"jet_var", guarded_step<spread_step>, guarded_final<spread_final<false, false>>},
-        {"jet_varp", guarded_step<spread_step>, guarded_final<spread_final<true, false>>},
+        {"jet_first", guarded<first_last_step<false>>, guarded_final<first_last_final>},
+        {"jet_last", guarded<first_last_step<true>>, guarded_final<first_last_final>},
+        {"jet_stdev", guarded<spread_step>, guarded_final<spread_final<false, true>>},
+        {"jet_stdevp", guarded<spread_step>, guarded_final<spread_final<true, true>>},
+        {"jet_var", guarded<spread_step>, guarded_final<spread_final<false, false>>},
+        {"jet_varp", guarded<spread_step>, guarded_final<spread_final<true, false>>},
     };
     return functions;
 }

@@ -95,28 +95,27 @@ bool has_date_tokens(std::u16string_view format) {
 
 text format_date(double date, std::u16string_view format, int first_day, int first_week);
 
+// Access's named date formats, by the patterns they stand for.
+struct named_date_format {
+    std::u16string_view name;
+    std::u16string_view pattern;
+};
+
+constexpr named_date_format named_date_formats[] = {
+    {u"Long Date", u"dddd, mmmm d, yyyy"}, {u"Medium Date", u"dd-mmm-yy"},
+    {u"Short Date", u"m/d/yyyy"},          {u"Long Time", u"h:nn:ss AM/PM"},
+    {u"Medium Time", u"hh:nn AM/PM"},      {u"Short Time", u"hh:nn"},
+};
+
 text named_date(double date, std::u16string_view name, int first_day, int first_week, bool& found) {
     found = true;
     if (equals_ignoring_case(name, u"General Date")) {
         return jet_sql_date_text(date);
     }
-    if (equals_ignoring_case(name, u"Long Date")) {
-        return format_date(date, u"dddd, mmmm d, yyyy", first_day, first_week);
-    }
-    if (equals_ignoring_case(name, u"Medium Date")) {
-        return format_date(date, u"dd-mmm-yy", first_day, first_week);
-    }
-    if (equals_ignoring_case(name, u"Short Date")) {
-        return format_date(date, u"m/d/yyyy", first_day, first_week);
-    }
-    if (equals_ignoring_case(name, u"Long Time")) {
-        return format_date(date, u"h:nn:ss AM/PM", first_day, first_week);
-    }
-    if (equals_ignoring_case(name, u"Medium Time")) {
-        return format_date(date, u"hh:nn AM/PM", first_day, first_week);
-    }
-    if (equals_ignoring_case(name, u"Short Time")) {
-        return format_date(date, u"hh:nn", first_day, first_week);
+    for (const named_date_format& named : named_date_formats) {
+        if (equals_ignoring_case(name, named.name)) {
+            return format_date(date, named.pattern, first_day, first_week);
+        }
     }
     found = false;
     return {};

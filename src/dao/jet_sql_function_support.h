@@ -73,6 +73,8 @@ void guarded_final(sqlite3_context* context) {
         report(context, error);
     } catch (const std::bad_alloc&) {
         sqlite3_result_error_nomem(context);
+    } catch (const std::exception& error) {
+        sqlite3_result_error(context, error.what(), -1);
     }
 }
 

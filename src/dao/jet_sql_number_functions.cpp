@@ -54,20 +54,25 @@ void fn_math(sqlite3_context* context, int, sqlite3_value** argv) {
     }
 }
 
-template <bool Floor>
-void fn_int(sqlite3_context* context, int, sqlite3_value** argv) {
-    switch (sqlite3_value_type(argv[0])) {
+// Rounds a value as a number: Null stays Null and an integer stays as it is.
+template <class Round>
+void result_rounded(sqlite3_context* context, sqlite3_value* value, Round round) {
+    switch (sqlite3_value_type(value)) {
         case SQLITE_NULL:
             sqlite3_result_null(context);
             return;
         case SQLITE_INTEGER:
-            sqlite3_result_value(context, argv[0]);
+            sqlite3_result_value(context, value);
             return;
-        default: {
-            const double x = number_of(argv[0]);
-            result_number(context, Floor ? std::floor(x) : std::trunc(x));
-        }
+        default:
+            result_number(context, round(number_of(value)));
     }
+}
+
+template <bool Floor>
+void fn_int(sqlite3_context* context, int, sqlite3_value** argv) {
+    result_rounded(context, argv[0],
+                   [](double x) { return Floor ? std::floor(x) : std::trunc(x); });
 }
 
 void fn_round(sqlite3_context* context, int, sqlite3_value** argv) {
@@ -78,24 +83,14 @@ void fn_round(sqlite3_context* context, int, sqlite3_value** argv) {
     if (digits < 0 || digits > 22) {
         invalid_argument();
     }
-    switch (sqlite3_value_type(argv[0])) {
-        case SQLITE_NULL:
-            sqlite3_result_null(context);
-            return;
-        case SQLITE_INTEGER:
-            sqlite3_result_value(context, argv[0]);
-            return;
-        default: {
-            const double x = number_of(argv[0]);
-            const double scale = std::pow(10.0, static_cast<double>(digits));
-            const double scaled = x * scale;
-            if (!std::isfinite(scaled) || std::fabs(scaled) >= 4.5e15) {
-                result_number(context, x);
-                return;
-            }
-            result_number(context, jet_sql_round_even(scaled) / scale);
+    result_rounded(context, argv[0], [digits](double x) {
+        const double scale = std::pow(10.0, static_cast<double>(digits));
+        const double scaled = x * scale;
+        if (!std::isfinite(scaled) || std::fabs(scaled) >= 4.5e15) {
+            return x;
         }
-    }
+        return jet_sql_round_even(scaled) / scale;
+    });
 }
 
 void fn_isnumeric(sqlite3_context* context, int, sqlite3_value** argv) {

@@ -124,7 +124,9 @@ void integer_operands(sqlite3_value** argv, std::int64_t& a, std::int64_t& b) {
     }
 }
 
-void fn_intdiv(sqlite3_context* context, int argc, sqlite3_value** argv) {
+// \ and Mod: the quotient or the remainder of the operands as integers.
+template <bool Remainder>
+void fn_integer_division(sqlite3_context* context, int argc, sqlite3_value** argv) {
     if (any_null(argc, argv)) {
         sqlite3_result_null(context);
         return;
@@ -132,18 +134,7 @@ void fn_intdiv(sqlite3_context* context, int argc, sqlite3_value** argv) {
     std::int64_t a = 0;
     std::int64_t b = 0;
     integer_operands(argv, a, b);
-    sqlite3_result_int64(context, a / b);
-}
-
-void fn_mod(sqlite3_context* context, int argc, sqlite3_value** argv) {
-    if (any_null(argc, argv)) {
-        sqlite3_result_null(context);
-        return;
-    }
-    std::int64_t a = 0;
-    std::int64_t b = 0;
-    integer_operands(argv, a, b);
-    sqlite3_result_int64(context, a % b);
+    sqlite3_result_int64(context, Remainder ? a % b : a / b);
 }
 
 void fn_pow(sqlite3_context* context, int argc, sqlite3_value** argv) {
@@ -207,8 +198,8 @@ std::span<const scalar> jet_sql_fn::operator_functions() {
         {"jet_int_value", 1, guarded<fn_int_value>, true},
         {"jet_cur_round", 1, guarded<fn_cur_round>, true},
         {"jet_div", 2, guarded<fn_div>, true},
-        {"jet_intdiv", 2, guarded<fn_intdiv>, true},
-        {"jet_mod", 2, guarded<fn_mod>, true},
+        {"jet_intdiv", 2, guarded<fn_integer_division<false>>, true},
+        {"jet_mod", 2, guarded<fn_integer_division<true>>, true},
         {"jet_pow", 2, guarded<fn_pow>, true},
         {"jet_like", 2, guarded<fn_like>, true},
         {"jet_top_count", 2, guarded<fn_top_count>, true},

@@ -19,17 +19,6 @@ void fn_len(sqlite3_context* context, int, sqlite3_value** argv) {
     sqlite3_result_int64(context, static_cast<std::int64_t>(text_arg(argv[0]).view().size()));
 }
 
-size_t count_arg(sqlite3_value* value) {
-    if (is_null(value)) {
-        invalid_null();
-    }
-    const std::int64_t count = long_of(value);
-    if (count < 0) {
-        invalid_argument();
-    }
-    return static_cast<size_t>(count);
-}
-
 void fn_left(sqlite3_context* context, int, sqlite3_value** argv) {
     const size_t count = count_arg(argv[1]);
     if (is_null(argv[0])) {

@@ -129,6 +129,23 @@ typed translator::zero_argument_function(const jet_sql_expr& e, std::u16string_v
     return t;
 }
 
+void translator::choice_result(const std::vector<typed>& args, size_t first, size_t step,
+                               typed& result) {
+    jet_sql_type type = jet_sql_null_type;
+    for (size_t i = first; i < args.size(); i += step) {
+        type = unify(type, args[i].logical ? jet_sql_boolean : args[i].type);
+    }
+    std::int32_t size = 0;
+    bool unbounded = false;
+    for (size_t i = first; i < args.size(); i += step) {
+        const std::int32_t one = unify_size(args[i], args[i], type);
+        unbounded = unbounded || one == 0;
+        size = std::max(size, one);
+    }
+    result.type = type;
+    result.size = unbounded ? 0 : size;
+}
+
 typed translator::call(const jet_sql_expr& e, scope& s) {
     const std::u16string_view name = base_name(e.name);
     for (const auto aggregate_name : aggregates) {
@@ -195,47 +212,26 @@ typed translator::call(const jet_sql_expr& e, scope& s) {
         if (count < 2 || count % 2 != 0) {
             wrong_count();
         }
-        jet_sql_type type = jet_sql_null_type;
-        typed widest;
-        for (size_t i = 1; i < count; i += 2) {
-            type = unify(type, args[i].logical ? jet_sql_boolean : args[i].type);
-        }
+        choice_result(args, 1, 2, t);
         t.sql = u"(CASE";
-        std::int32_t size = 0;
-        bool unbounded = false;
         for (size_t i = 0; i < count; i += 2) {
             t.sql +=
-                u" WHEN " + condition_sql(args[i]) + u" THEN " + converted_sql(args[i + 1], type);
-            const std::int32_t one = unify_size(args[i + 1], args[i + 1], type);
-            unbounded = unbounded || one == 0;
-            size = std::max(size, one);
+                u" WHEN " + condition_sql(args[i]) + u" THEN " + converted_sql(args[i + 1], t.type);
         }
         t.sql += u" END)";
-        t.type = type;
-        t.size = unbounded ? 0 : size;
         return t;
     }
     if (same_ascii(name, "CHOOSE")) {
         if (count < 2) {
             wrong_count();
         }
-        jet_sql_type type = jet_sql_null_type;
-        for (size_t i = 1; i < count; ++i) {
-            type = unify(type, args[i].logical ? jet_sql_boolean : args[i].type);
-        }
+        choice_result(args, 1, 1, t);
         t.sql = u"(CASE CAST(" + number_sql(args[0]) + u" AS INTEGER)";
-        std::int32_t size = 0;
-        bool unbounded = false;
         for (size_t i = 1; i < count; ++i) {
             t.sql += u" WHEN " + number(static_cast<std::int64_t>(i)) + u" THEN " +
-                     converted_sql(args[i], type);
-            const std::int32_t one = unify_size(args[i], args[i], type);
-            unbounded = unbounded || one == 0;
-            size = std::max(size, one);
+                     converted_sql(args[i], t.type);
         }
         t.sql += u" END)";
-        t.type = type;
-        t.size = unbounded ? 0 : size;
         return t;
     }
     if (same_ascii(name, "ISNULL")) {

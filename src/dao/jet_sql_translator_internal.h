@@ -165,6 +165,10 @@ class translator {
     typed call(const jet_sql_expr& e, scope& s);
     typed aggregate(const jet_sql_expr& e, std::u16string_view name, scope& s);
     typed zero_argument_function(const jet_sql_expr& e, std::u16string_view name, bool& found);
+    // The type and size of a value chosen among args[first], args[first + step]...: their
+    // common type, and the largest size (0, unbounded, when any is).
+    static void choice_result(const std::vector<typed>& args, size_t first, size_t step,
+                              typed& result);
 
     // ---- conversions between representations
     static text value_sql(const typed& t);

@@ -11,6 +11,23 @@
 
 namespace jet_sql_detail {
 
+namespace {
+
+// Two values joined as text: a Text while the longest result fits in 255 characters, else
+// a Memo.
+void set_joined_text_type(typed& t, const typed& a, const typed& b) {
+    const std::int32_t bound_a = text_bound(a);
+    const std::int32_t bound_b = text_bound(b);
+    if (bound_a < 0 || bound_b < 0 || bound_a + bound_b > 255) {
+        t.type = jet_sql_memo;
+    } else {
+        t.type = jet_sql_text;
+        t.size = std::max(bound_a + bound_b, 1);
+    }
+}
+
+}  // namespace
+
 typed translator::unary(const jet_sql_expr& e, scope& s) {
     const typed a = expr(*e.args[0], s);
     typed t;
@@ -90,14 +107,7 @@ typed translator::arithmetic(jet_sql_op op, typed a, typed b, const jet_sql_expr
     const jet_sql_type tb = effective(b);
     if (op == jet_sql_op::concat) {
         t.sql = u"jet_amp(" + text_sql(a) + u", " + text_sql(b) + u")";
-        const std::int32_t bound_a = text_bound(a);
-        const std::int32_t bound_b = text_bound(b);
-        if (bound_a < 0 || bound_b < 0 || bound_a + bound_b > 255) {
-            t.type = jet_sql_memo;
-        } else {
-            t.type = jet_sql_text;
-            t.size = std::max(bound_a + bound_b, 1);
-        }
+        set_joined_text_type(t, a, b);
         return t;
     }
     const text na = number_sql(a);
@@ -133,14 +143,7 @@ typed translator::arithmetic(jet_sql_op op, typed a, typed b, const jet_sql_expr
     if (op == jet_sql_op::add && text_a && text_b) {
         // + joins two texts, and gives Null when either is Null.
         t.sql = u"(" + a.sql + u" || " + b.sql + u")";
-        const std::int32_t bound_a = text_bound(a);
-        const std::int32_t bound_b = text_bound(b);
-        if (bound_a < 0 || bound_b < 0 || bound_a + bound_b > 255) {
-            t.type = jet_sql_memo;
-        } else {
-            t.type = jet_sql_text;
-            t.size = std::max(bound_a + bound_b, 1);
-        }
+        set_joined_text_type(t, a, b);
         return t;
     }
     if (op == jet_sql_op::add && (text_a || text_b)) {
