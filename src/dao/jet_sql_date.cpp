@@ -6,22 +6,13 @@
 #include <vector>
 
 #include "dao/jet_sql_error.h"
+#include "tk/tk_civil_date.h"
 
 namespace {
 
-constexpr std::int64_t epoch_days = 693899;  // 1899-12-30 counted from 0000-03-01
+// Access's day 0, 1899-12-30, as a day count from 1970-01-01.
+constexpr std::int64_t epoch_days = tk_days_from_civil(1899, 12, 30);
 constexpr std::int64_t milliseconds_per_day = 86400000;
-
-// Days since 0000-03-01 (proleptic Gregorian), the civil-from-days algorithm's origin.
-std::int64_t days_from_civil(std::int64_t year, int month, int day) {
-    year -= month <= 2 ? 1 : 0;
-    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
-    const std::int64_t year_of_era = year - era * 400;
-    const std::int64_t day_of_year = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const std::int64_t day_of_era =
-        year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
-    return era * 146097 + day_of_era;
-}
 
 bool is_leap(std::int64_t year) {
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
@@ -348,21 +339,14 @@ int first_weekday(int first_day) {
 }  // namespace
 
 std::int64_t jet_sql_day_number(std::int64_t year, int month, int day) {
-    return days_from_civil(year, month, day) - epoch_days;
+    return tk_days_from_civil(year, month, day) - epoch_days;
 }
 
 void jet_sql_civil_day(std::int64_t day_number, int& year, int& month, int& day) {
-    const std::int64_t z = day_number + epoch_days;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const std::int64_t day_of_era = z - era * 146097;
-    const std::int64_t year_of_era =
-        (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
-    const std::int64_t day_of_year =
-        day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
-    const std::int64_t mp = (5 * day_of_year + 2) / 153;
-    day = static_cast<int>(day_of_year - (153 * mp + 2) / 5 + 1);
-    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    year = static_cast<int>(year_of_era + era * 400 + (month <= 2 ? 1 : 0));
+    const tk_civil_date civil = tk_civil_from_days(day_number + epoch_days);
+    year = static_cast<int>(civil.year);
+    month = civil.month;
+    day = civil.day;
 }
 
 int jet_sql_days_in_month(int year, int month) {

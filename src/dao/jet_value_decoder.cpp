@@ -5,6 +5,7 @@
 
 #include "dao/jet_field.h"
 #include "dao/jet_text.h"
+#include "tk/tk_civil_date.h"
 
 namespace {
 
@@ -24,19 +25,6 @@ constexpr std::size_t guid_size = 16;
 constexpr std::uint8_t empty_bytes[1] = {0};
 constexpr std::uint8_t calculated_column = 0xC0;
 constexpr std::size_t calculated_header = 20;
-
-// Days since 1970-01-01 to a civil date (proleptic Gregorian).
-void civil_from_days(std::int64_t days, std::int64_t& year, unsigned& month, unsigned& day) {
-    days += 719468;
-    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const auto doe = static_cast<unsigned>(days - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    day = doy - (153 * mp + 2) / 5 + 1;
-    month = mp < 10 ? mp + 3 : mp - 9;
-    year = static_cast<std::int64_t>(yoe) + era * 400 + (month <= 2 ? 1 : 0);
-}
 
 bool parse_digits(const std::uint8_t*& p, const std::uint8_t* end, std::uint64_t& value) {
     const std::uint8_t* start = p;
@@ -69,16 +57,14 @@ bool jet_decode_extended_date(const std::uint8_t* bytes, std::size_t size, SYSTE
     if (ticks >= ticks_per_day || days > 3652058) {
         return false;
     }
-    constexpr std::int64_t days_0001_to_1970 = 719162;
-    std::int64_t year = 0;
-    unsigned month = 0;
-    unsigned day = 0;
-    civil_from_days(static_cast<std::int64_t>(days) - days_0001_to_1970, year, month, day);
+    constexpr std::int64_t days_0001_to_1970 = -tk_days_from_civil(1, 1, 1);
+    const tk_civil_date civil =
+        tk_civil_from_days(static_cast<std::int64_t>(days) - days_0001_to_1970);
     const std::uint64_t milliseconds = ticks / 10000;
     out = SYSTEMTIME{};
-    out.wYear = static_cast<std::uint16_t>(year);
-    out.wMonth = static_cast<std::uint16_t>(month);
-    out.wDay = static_cast<std::uint16_t>(day);
+    out.wYear = static_cast<std::uint16_t>(civil.year);
+    out.wMonth = static_cast<std::uint16_t>(civil.month);
+    out.wDay = static_cast<std::uint16_t>(civil.day);
     out.wHour = static_cast<std::uint16_t>(milliseconds / 3600000);
     out.wMinute = static_cast<std::uint16_t>(milliseconds / 60000 % 60);
     out.wSecond = static_cast<std::uint16_t>(milliseconds / 1000 % 60);
