@@ -64,25 +64,23 @@ db_cell::kind_t kind_of(SQLSMALLINT sql_type) {
 db_cell read_cell(SQLHSTMT statement, SQLUSMALLINT column, db_cell::kind_t kind) {
     db_cell cell;
     SQLLEN indicator = 0;
-    if (kind == db_cell::integer) {
-        SQLBIGINT value = 0;
-        check(SQLGetData(statement, column, SQL_C_SBIGINT, &value, 0, &indicator), SQL_HANDLE_STMT,
+    // A number in one piece into its member of the cell.
+    auto read_number = [&](SQLSMALLINT c_type, auto& value) {
+        check(SQLGetData(statement, column, c_type, &value, 0, &indicator), SQL_HANDLE_STMT,
               statement, "SQLGetData");
         if (indicator != SQL_NULL_DATA) {
             cell.kind = kind;
-            cell.integer_value = value;
+        } else {
+            value = {};
         }
         return cell;
+    };
+    if (kind == db_cell::integer) {
+        static_assert(sizeof(SQLBIGINT) == sizeof cell.integer_value);
+        return read_number(SQL_C_SBIGINT, cell.integer_value);
     }
     if (kind == db_cell::floating) {
-        double value = 0;
-        check(SQLGetData(statement, column, SQL_C_DOUBLE, &value, 0, &indicator), SQL_HANDLE_STMT,
-              statement, "SQLGetData");
-        if (indicator != SQL_NULL_DATA) {
-            cell.kind = kind;
-            cell.floating_value = value;
-        }
-        return cell;
+        return read_number(SQL_C_DOUBLE, cell.floating_value);
     }
     const bool binary = kind == db_cell::bytes;
     const SQLSMALLINT c_type = binary ? SQL_C_BINARY : SQL_C_WCHAR;
