@@ -52,10 +52,10 @@ jet_sql_function_state& state_of(sqlite3_context* context);
 void report(sqlite3_context* context, const jet_sql_error& error);
 
 // Exceptions must not cross SQLite's C frames: each function reports its failure here.
-template <scalar_fn F>
-void guarded(sqlite3_context* context, int argc, sqlite3_value** argv) {
+template <class Call>
+void report_failures(sqlite3_context* context, Call&& call) {
     try {
-        F(context, argc, argv);
+        call();
     } catch (const jet_sql_error& error) {
         report(context, error);
     } catch (const std::bad_alloc&) {
@@ -65,17 +65,14 @@ void guarded(sqlite3_context* context, int argc, sqlite3_value** argv) {
     }
 }
 
+template <scalar_fn F>
+void guarded(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    report_failures(context, [&] { F(context, argc, argv); });
+}
+
 template <final_fn F>
 void guarded_final(sqlite3_context* context) {
-    try {
-        F(context);
-    } catch (const jet_sql_error& error) {
-        report(context, error);
-    } catch (const std::bad_alloc&) {
-        sqlite3_result_error_nomem(context);
-    } catch (const std::exception& error) {
-        sqlite3_result_error(context, error.what(), -1);
-    }
+    report_failures(context, [&] { F(context); });
 }
 
 // ---- arguments
