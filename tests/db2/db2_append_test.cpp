@@ -6,8 +6,8 @@
 #include "db2/db2_recordset.h"
 #include "db2/db2_row_error_sink.h"
 #include "db2_test_database.h"
-#include "db2_trace_capture.h"
 #include "ole/ole_number_text.h"
+#include "support_trace_capture.h"
 #include "tk/tk_utf.h"
 
 namespace {
@@ -287,7 +287,7 @@ TEST(db2_append, a_value_too_long_for_its_column_refuses_that_record_at_once) {
 
 TEST(db2_append, rows_left_unflushed_are_sent_when_the_recordset_is_released) {
     db2_test_database db;
-    const db2_trace_capture trace(3);
+    const trace_capture trace(3);
     {
         auto recordset = db.database->create_table(u"T", keyed_schema(), primary_key());
         row_maker rows;

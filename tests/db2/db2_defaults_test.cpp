@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "db2/db2_defaults.h"
-#include "db2_trace_capture.h"
+#include "support_trace_capture.h"
 #include "tk/tk_exception.h"
 #include "tk/tk_utf.h"
 #include "udb/udb_schema.h"
@@ -89,7 +89,7 @@ TEST(db2_make_def_val, writes_a_default_only_where_it_is_a_literal_of_the_column
 }
 
 TEST(db2_make_def_val, traces_an_empty_default_and_refuses_a_missing_field) {
-    const db2_trace_capture trace;
+    const trace_capture trace;
     const t_ftd field(10, u"C", VT_I4, false, false);
     EXPECT_EQ(make_db2_def_val(&field), u"");
     EXPECT_TRUE(trace.has_line("Got empty def value"));
@@ -101,7 +101,7 @@ TEST(db2_to_db2_str, quotes_texts_and_prints_dates_by_the_column_kind) {
     EXPECT_EQ(to_db2_str(u"O'Brien", VT_BSTR, 1), u"'O''Brien'");
     EXPECT_EQ(to_db2_str(u"2001-02-03 10:20:30", VT_DATE, 2), u"'2001-02-03'");
     EXPECT_EQ(to_db2_str(u"2001-02-03 10:20:30", VT_DATE, 1), u"'2001-02-03 10:20:30'");
-    const db2_trace_capture trace(2);
+    const trace_capture trace(2);
     EXPECT_EQ(to_db2_str(u"2001-02-03 10:20:30", VT_DATE, 3), u"'10:20:30'");
     EXPECT_TRUE(trace.has_line("Null date has been found"));
     EXPECT_EQ(to_db2_str(u"no date at all", VT_DATE, 1), u"");

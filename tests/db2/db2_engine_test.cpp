@@ -8,7 +8,7 @@
 #include "db2/db2_exception.h"
 #include "db2/db2_statement.h"
 #include "db2_test_database.h"
-#include "db2_trace_capture.h"
+#include "support_trace_capture.h"
 #include "tk/tk_utf.h"
 
 namespace {
@@ -29,7 +29,7 @@ std::string failure_of(const std::function<void()>& call) {
 TEST(db2_engine_connection, connects_once_more_after_disconnecting_and_never_traces_the_password) {
     db2lite_fixture fixture;
     fixture.use_environment();
-    const db2_trace_capture trace;
+    const trace_capture trace;
     db2_engine engine;
     const std::u16string dsn = db2_test_wide(fixture.dsn());
     const std::u16string user = db2_test_wide(fixture.user());

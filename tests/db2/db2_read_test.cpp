@@ -5,8 +5,8 @@
 #include "db2/db2_exception.h"
 #include "db2/db2_recordset.h"
 #include "db2_test_database.h"
-#include "db2_trace_capture.h"
 #include "ole/ole_number_text.h"
+#include "support_trace_capture.h"
 #include "tk/tk_utf.h"
 
 namespace {
@@ -110,7 +110,7 @@ TEST(db2_read, describes_an_existing_table_for_appending_to_it) {
         u"\"SMALL\" SMALLINT, \"BIG\" BIGINT, \"RATE\" DOUBLE, \"BITS\" VARCHAR(10) FOR BIT DATA, "
         u"\"FLAG\" CHAR(1))");
     db.run(u"INSERT INTO \"MRV\".\"OLD\" (\"NAME\", \"PRICE\") VALUES ('a', 1.5), ('b', 2.25)");
-    const db2_trace_capture trace(2);
+    const trace_capture trace(2);
     const auto reopened = db.engine.open_db(u"MRV", u"", u"");
     db.take_log();
     std::unique_ptr<udb_recordset> table = reopened->get_table(u"OLD", udb_open_append);
@@ -234,7 +234,7 @@ TEST(db2_read, a_table_gone_from_the_server_fails_to_open) {
     s.add(t_ftd(4, u"A", VT_I4, false, false));
     db.database->create_table(u"GONE", s, udb_indexes());
     db.run(u"DROP TABLE \"MRV\".\"GONE\"");
-    const db2_trace_capture trace(2);
+    const trace_capture trace(2);
     EXPECT_THROW(db.database->get_table(u"GONE", udb_open_append), db2_exception);
     EXPECT_TRUE(trace.has_line("Empty table"));
 }

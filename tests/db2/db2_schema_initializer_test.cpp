@@ -4,7 +4,7 @@
 #include "db2/db2_in_validator.h"
 #include "db2/db2_indexes_initializer.h"
 #include "db2/db2_schema_initializer.h"
-#include "db2_trace_capture.h"
+#include "support_trace_capture.h"
 #include "tk/tk_utf.h"
 
 namespace {
@@ -31,7 +31,7 @@ struct model_table {
 };
 
 TEST(db2_schema_initializer, chooses_names_nullability_and_defaults) {
-    const db2_trace_capture trace(2);
+    const trace_capture trace(2);
     const model_table model;
     const db2_schema_initializer init(u"My \"T\"", model.source, model.indexes, false);
     EXPECT_EQ(narrow(init.create_table_sql()),
@@ -83,7 +83,7 @@ struct indexed_table : model_table {
 
 TEST(db2_indexes_initializer, keeps_the_indexes_db2_can_have_and_names_them_uniquely) {
     db2_engine engine;
-    const db2_trace_capture trace(2);
+    const trace_capture trace(2);
     const indexed_table model;
     const db2_schema_initializer columns(u"T", model.source, model.indexes, false);
     const db2_indexes_initializer chosen(u"T", columns.schema(), model.indexes, columns.names_map(),

@@ -5,7 +5,7 @@
 #include "db2/db2_exception.h"
 #include "db2/db2_recordset.h"
 #include "db2_test_database.h"
-#include "db2_trace_capture.h"
+#include "support_trace_capture.h"
 #include "tk/tk_utf.h"
 
 namespace {
@@ -146,7 +146,7 @@ udb_indexes access_indexes() {
 
 TEST(db2_create_table, creates_the_indexes_db2_can_have_with_names_unique_in_the_schema) {
     db2_test_database db;
-    const db2_trace_capture trace(2);
+    const trace_capture trace(2);
     db.take_log();
     db.database->create_table(u"T1", indexed_schema(), access_indexes());
     db.database->create_table(u"T2", indexed_schema(), access_indexes());

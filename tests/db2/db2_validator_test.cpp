@@ -3,7 +3,7 @@
 #include "db2/db2_fn_validator.h"
 #include "db2/db2_tn_validator.h"
 #include "db2/db2_validator.h"
-#include "db2_trace_capture.h"
+#include "support_trace_capture.h"
 #include "tk/tk_utf.h"
 
 namespace {
@@ -35,7 +35,7 @@ TEST(db2_validator_acceptance, follows_the_rules_of_an_ordinary_name) {
 }
 
 TEST(db2_validator_acceptance, traces_the_first_invalid_character) {
-    const db2_trace_capture trace(2);
+    const trace_capture trace(2);
     const db2_validator validator;
     EXPECT_FALSE(validator.is_acceptable(u"Unit Price-2"));
     EXPECT_TRUE(trace.has_line("Name contains invalid symbol: ' '"));

@@ -2,8 +2,10 @@
 
 #include <fstream>
 
+#include "support_fixtures.h"
+
 std::string fixture_path(const std::string& file) {
-    return std::string(MRV_FIXTURES_DIR) + "/access/" + file;
+    return access_fixture(file);
 }
 
 agent_destination::agent_destination() : folder_("mrv_e2e") {}

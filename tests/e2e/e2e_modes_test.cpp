@@ -7,7 +7,9 @@
 
 namespace {
 
-const std::string source = "--src=" + fixture_path("rows.mdb");
+std::string source_option() {
+    return "--src=" + fixture_path("rows.mdb");
+}
 
 struct existing_table_case {
     const char* what;
@@ -36,7 +38,7 @@ TEST_P(existing_table_test, is_handled_by_the_mode_and_the_next_table_converts) 
     db.execute("INSERT INTO ROWS.\"Gaps\" VALUES (99, 'old')");
 
     const process_result result =
-        destination.convert({source, "--schema=rows", std::string("--mode=") + c.mode,
+        destination.convert({source_option(), "--schema=rows", std::string("--mode=") + c.mode,
                              "--tab_file=" + destination.table_list("t.txt", {"Gaps", "T100"})});
     EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
     EXPECT_EQ(result.err, "");
@@ -120,7 +122,7 @@ TEST_P(refused_row_test, is_reported_with_its_table_and_record_and_the_others_la
     db.execute("INSERT INTO ROWS.\"Gaps\" VALUES (7, 'old')");
 
     const process_result result =
-        destination.convert({source, "--schema=rows", "--mode=3",
+        destination.convert({source_option(), "--schema=rows", "--mode=3",
                              "--tab_file=" + destination.table_list("t.txt", {"Gaps", "T100"})});
     EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
     EXPECT_TRUE(has_error_line(result, "Gaps, record #" + std::to_string(c.refused_record), false))

@@ -9,7 +9,9 @@
 
 namespace {
 
-const std::string rows_mdb = fixture_path("rows.mdb");
+std::string rows_mdb_path() {
+    return fixture_path("rows.mdb");
+}
 
 std::vector<std::string> column_names(odbc_session& db, const std::string& schema,
                                       const std::string& table) {
@@ -39,7 +41,7 @@ TEST_P(option_test, shapes_what_lands) {
     const option_case& c = GetParam();
     agent_destination destination;
     std::vector<std::string> arguments = {
-        "--src=" + rows_mdb, "--schema=rows",
+        "--src=" + rows_mdb_path(), "--schema=rows",
         "--tab_file=" + destination.table_list("t.txt", {"T100", "Gaps"})};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     const process_result result = destination.convert(arguments);
@@ -68,10 +70,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(table_list_test, converts_each_table_once_in_name_order_and_reports_a_missing_one) {
     agent_destination destination;
     const process_result result = destination.convert(
-        {"--src=" + rows_mdb, "--schema=rows",
+        {"--src=" + rows_mdb_path(), "--schema=rows",
          "--tab_file=" + destination.table_list("t.txt", {"T100", "Gaps", "No Such", "T100"})});
     EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
-    EXPECT_EQ(result.out, "Converting database " + rows_mdb +
+    EXPECT_EQ(result.out, "Converting database " + rows_mdb_path() +
                               "(4 tables)\n"
                               "Converting table Gaps(4 records)\n"
                               "Converting table T100(100 records)\n");
@@ -84,7 +86,7 @@ TEST(table_list_test, converts_each_table_once_in_name_order_and_reports_a_missi
 TEST(table_list_test, a_silent_run_prints_nothing_and_converts) {
     agent_destination destination;
     const process_result result =
-        destination.convert({"--src=" + rows_mdb, "--schema=rows", "--silent",
+        destination.convert({"--src=" + rows_mdb_path(), "--schema=rows", "--silent",
                              "--tab_file=" + destination.table_list("t.txt", {"Gaps", "No Such"})});
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(result.out, "");
@@ -94,9 +96,10 @@ TEST(table_list_test, a_silent_run_prints_nothing_and_converts) {
 
 TEST(table_list_test, without_a_list_no_table_is_converted) {
     agent_destination destination;
-    const process_result result = destination.convert({"--src=" + rows_mdb, "--schema=rows"});
+    const process_result result =
+        destination.convert({"--src=" + rows_mdb_path(), "--schema=rows"});
     EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
-    EXPECT_EQ(result.out, "Converting database " + rows_mdb + "(0 tables)\n");
+    EXPECT_EQ(result.out, "Converting database " + rows_mdb_path() + "(0 tables)\n");
     EXPECT_TRUE(catalogue_tables(destination.session(), "ROWS").empty());
 }
 
@@ -111,7 +114,8 @@ TEST(profile_test, converts_a_stored_query_as_a_table_beside_the_listed_tables) 
             db2.password() + "\r\nschema=FROMPROFILE\r\nuser=" + db2.user() +
             "\r\n\r\n"
             "[Generic settings]\r\ndest=" +
-            db2.dsn() + "\r\nmode=0\r\nonly definitions=0\r\nskip indexes=0\r\nsrc=" + rows_mdb +
+            db2.dsn() +
+            "\r\nmode=0\r\nonly definitions=0\r\nskip indexes=0\r\nsrc=" + rows_mdb_path() +
             "\r\n\r\n"
             "[MS Access settings]\r\ndestination format=1\r\n\r\n"
             "[Selected Tables]\r\n"
@@ -121,7 +125,7 @@ TEST(profile_test, converts_a_stored_query_as_a_table_beside_the_listed_tables) 
 
     const process_result result = destination.run({"--profile=" + profile});
     ASSERT_EQ(result.exit_code, 0) << result.out << result.err;
-    EXPECT_EQ(result.out, "Converting database " + rows_mdb +
+    EXPECT_EQ(result.out, "Converting database " + rows_mdb_path() +
                               "(1 tables)\n"
                               "Converting table Big gaps(2 records)\n"
                               "Converting table T100(100 records)\n");

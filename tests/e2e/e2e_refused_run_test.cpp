@@ -4,11 +4,13 @@
 
 #include "e2e_agent.h"
 #include "e2e_catalogue.h"
+#include "support_fixtures.h"
 
 namespace {
 
-const std::string password_mdb =
-    std::string(MRV_FIXTURES_DIR) + "/corpus/mdb-reader/password/V2003_with-password.mdb";
+std::string password_mdb() {
+    return corpus_fixture("mdb-reader/password/V2003_with-password.mdb");
+}
 
 struct refused_run_case {
     const char* what;
@@ -23,7 +25,10 @@ class refused_run_test : public ::testing::TestWithParam<refused_run_case> {};
 TEST_P(refused_run_test, reports_the_error_converts_nothing_and_exits_with_255) {
     const refused_run_case& c = GetParam();
     agent_destination destination;
-    std::vector<std::string> arguments = c.arguments;
+    // The case table is built before any test runs, so the fixture's path is put in here,
+    // where a missing fixtures folder fails the test with the path it looked for.
+    std::vector<std::string> arguments = {"--src=" + password_mdb()};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
     arguments.push_back("--schema=refused");
     arguments.push_back("--tab_file=" + destination.table_list("t.txt", {"Table1"}));
     arguments.push_back("--dest=" + destination.database().dsn());
@@ -40,21 +45,20 @@ const std::string right_db2_password = db2lite_fixture::options().password;
 INSTANTIATE_TEST_SUITE_P(
     runs, refused_run_test,
     ::testing::Values(refused_run_case{"wrong_db2_password",
-                                       {"--src=" + password_mdb, "--accp=password", "--pswd=wrong"},
+                                       {"--accp=password", "--pswd=wrong"},
                                        "Error:\nIncorrect username or password\n"},
-                      refused_run_case{
-                          "wrong_access_password",
-                          {"--src=" + password_mdb, "--accp=wrong", "--pswd=" + right_db2_password},
-                          "Error:\nNot a valid password.\n"},
+                      refused_run_case{"wrong_access_password",
+                                       {"--accp=wrong", "--pswd=" + right_db2_password},
+                                       "Error:\nNot a valid password.\n"},
                       refused_run_case{"missing_access_password",
-                                       {"--src=" + password_mdb, "--pswd=" + right_db2_password},
+                                       {"--pswd=" + right_db2_password},
                                        "Error:\nNot a valid password.\n"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(password_test, the_right_access_password_converts) {
     agent_destination destination;
     const process_result result =
-        destination.convert({"--src=" + password_mdb, "--accp=password", "--schema=opened",
+        destination.convert({"--src=" + password_mdb(), "--accp=password", "--schema=opened",
                              "--tab_file=" + destination.table_list("t.txt", {"Table1"})});
     EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
     EXPECT_EQ(row_count(destination.session(), "OPENED", "Table1"), 3);
