@@ -100,9 +100,9 @@ std::u16string_view base_name(std::u16string_view name) {
 }
 
 const function_spec* find_function(std::u16string_view name) {
-    for (const auto& spec : functions) {
-        if (same_ascii(name, spec.name)) {
-            return &spec;
+    for (const auto& entry : functions) {
+        if (same_ascii(name, entry.name)) {
+            return &entry;
         }
     }
     return nullptr;
@@ -117,14 +117,14 @@ text value_type_code(const typed& t) {
 typed translator::zero_argument_function(const jet_sql_expr& e, std::u16string_view name,
                                          bool& found) {
     found = false;
-    const function_spec* spec = find_function(base_name(name));
+    const function_spec* entry = find_function(base_name(name));
     typed t;
-    if (spec == nullptr || spec->min_args != 0) {
+    if (entry == nullptr || entry->min_args != 0) {
         return t;
     }
     found = true;
-    t.sql = ascii(spec->sqlite) + u"()";
-    t.type = spec->result;
+    t.sql = ascii(entry->sqlite) + u"()";
+    t.type = entry->result;
     t.node = &e;
     return t;
 }
@@ -350,20 +350,20 @@ typed translator::call(const jet_sql_expr& e, scope& s) {
         return t;
     }
 
-    const function_spec* spec = find_function(name);
-    if (spec == nullptr) {
+    const function_spec* entry = find_function(name);
+    if (entry == nullptr) {
         throw jet_sql_error(jet_sql_error::undefined_function,
                             "Undefined function '" + tk_utf16_to_utf8(e.name) + "' in expression.");
     }
-    if (count < static_cast<size_t>(spec->min_args) || count > spec->args.size()) {
+    if (count < static_cast<size_t>(entry->min_args) || count > entry->args.size()) {
         wrong_count();
     }
-    t.sql = ascii(spec->sqlite) + u"(";
+    t.sql = ascii(entry->sqlite) + u"(";
     for (size_t i = 0; i < count; ++i) {
         if (i != 0) {
             t.sql += u", ";
         }
-        switch (spec->args[i]) {
+        switch (entry->args[i]) {
             case 't':
                 t.sql += text_sql(args[i]);
                 break;
@@ -382,9 +382,9 @@ typed translator::call(const jet_sql_expr& e, scope& s) {
         }
     }
     t.sql += u")";
-    t.type = spec->result;
-    t.size = spec->size;
-    if (spec->rule == result_rule::text_of_first) {
+    t.type = entry->result;
+    t.size = entry->size;
+    if (entry->rule == result_rule::text_of_first) {
         const typed& source = args[0];
         if (source.type == jet_sql_memo || (jet_sql_is_text(source.type) && source.size <= 0)) {
             t.type = jet_sql_memo;
@@ -393,7 +393,7 @@ typed translator::call(const jet_sql_expr& e, scope& s) {
             t.type = jet_sql_text;
             t.size = jet_sql_is_text(source.type) ? source.size : number_text_size;
         }
-    } else if (spec->rule == result_rule::logical) {
+    } else if (entry->rule == result_rule::logical) {
         t.logical = true;
     }
     return t;
