@@ -408,7 +408,7 @@ db2lite_error numeric_value_out_of_range() {
     return cli(111, "22003", "Numeric value out of range.");
 }
 db2lite_error invalid_character_value() {
-    return cli(112, "22018", "Invalid character value for cast specification.");
+    return cli(112, "22018", "Error in assignment.");
 }
 db2lite_error memory_allocation_failure() {
     return cli(120, "HY001", "Memory allocation failure.");

@@ -14,18 +14,18 @@ void append_ascii(std::u16string& out, const char* text) {
     }
 }
 
-// Formats one numeric conversion through snprintf with the given narrow spec.
+// Formats one numeric conversion through snprintf with the given narrow narrow_format.
 template <class V>
-void append_number(std::u16string& out, const char* spec, V value) {
+void append_number(std::u16string& out, const char* narrow_format, V value) {
     char buffer[512];
-    const int n = std::snprintf(buffer, sizeof buffer, spec, value);
+    const int n = std::snprintf(buffer, sizeof buffer, narrow_format, value);
     if (n >= 0 && static_cast<size_t>(n) < sizeof buffer) {
         append_ascii(out, buffer);
         return;
     }
     if (n >= 0) {
         std::string big(static_cast<size_t>(n) + 1, '\0');
-        std::snprintf(big.data(), big.size(), spec, value);
+        std::snprintf(big.data(), big.size(), narrow_format, value);
         big.resize(static_cast<size_t>(n));
         append_ascii(out, big.c_str());
     }
@@ -59,11 +59,11 @@ std::u16string tk_vwformat(const char16_t* format, va_list args) {
             out += u'%';
             continue;
         }
-        std::string spec = "%";
+        std::string narrow_format = "%";
         bool left = false;
         while (*p == u'-' || *p == u'+' || *p == u' ' || *p == u'#' || *p == u'0') {
             left = left || *p == u'-';
-            spec += static_cast<char>(*p++);
+            narrow_format += static_cast<char>(*p++);
         }
         int width = -1;
         if (*p == u'*') {
@@ -71,15 +71,15 @@ std::u16string tk_vwformat(const char16_t* format, va_list args) {
             if (width < 0) {
                 left = true;
                 width = -width;
-                spec += '-';
+                narrow_format += '-';
             }
-            spec += std::to_string(width);
+            narrow_format += std::to_string(width);
             ++p;
         } else if (*p >= u'0' && *p <= u'9') {
             width = 0;
             while (*p >= u'0' && *p <= u'9') {
                 width = width * 10 + (*p - u'0');
-                spec += static_cast<char>(*p++);
+                narrow_format += static_cast<char>(*p++);
             }
         }
         int precision = -1;
@@ -96,7 +96,7 @@ std::u16string tk_vwformat(const char16_t* format, va_list args) {
                 }
             }
             if (precision >= 0) {
-                spec += '.' + std::to_string(precision);
+                narrow_format += '.' + std::to_string(precision);
             }
         }
         length_modifier length = length_modifier::none;
@@ -148,63 +148,67 @@ std::u16string tk_vwformat(const char16_t* format, va_list args) {
                 const bool is_signed = conversion == u'd' || conversion == u'i';
                 switch (length) {
                     case length_modifier::l:
-                        spec += 'l';
+                        narrow_format += 'l';
                         break;
                     case length_modifier::ll:
-                        spec += "ll";
+                        narrow_format += "ll";
                         break;
                     case length_modifier::z:
-                        spec += 'z';
+                        narrow_format += 'z';
                         break;
                     case length_modifier::j:
-                        spec += 'j';
+                        narrow_format += 'j';
                         break;
                     case length_modifier::t:
-                        spec += 't';
+                        narrow_format += 't';
                         break;
                     default:
                         break;
                 }
-                spec += static_cast<char>(conversion);
+                narrow_format += static_cast<char>(conversion);
                 switch (length) {
                     case length_modifier::l:
-                        is_signed ? append_number(out, spec.c_str(), va_arg(args, long))
-                                  : append_number(out, spec.c_str(), va_arg(args, unsigned long));
+                        is_signed ? append_number(out, narrow_format.c_str(), va_arg(args, long))
+                                  : append_number(out, narrow_format.c_str(),
+                                                  va_arg(args, unsigned long));
                         break;
                     case length_modifier::ll:
                         is_signed
-                            ? append_number(out, spec.c_str(), va_arg(args, long long))
-                            : append_number(out, spec.c_str(), va_arg(args, unsigned long long));
+                            ? append_number(out, narrow_format.c_str(), va_arg(args, long long))
+                            : append_number(out, narrow_format.c_str(),
+                                            va_arg(args, unsigned long long));
                         break;
                     case length_modifier::z:
                     case length_modifier::t:
-                        append_number(out, spec.c_str(), va_arg(args, size_t));
+                        append_number(out, narrow_format.c_str(), va_arg(args, size_t));
                         break;
                     case length_modifier::j:
-                        is_signed ? append_number(out, spec.c_str(), va_arg(args, intmax_t))
-                                  : append_number(out, spec.c_str(), va_arg(args, uintmax_t));
+                        is_signed
+                            ? append_number(out, narrow_format.c_str(), va_arg(args, intmax_t))
+                            : append_number(out, narrow_format.c_str(), va_arg(args, uintmax_t));
                         break;
                     case length_modifier::hh: {
                         const int value = va_arg(args, int);
-                        is_signed
-                            ? append_number(out, spec.c_str(), static_cast<signed char>(value))
-                            : append_number(
-                                  out, spec.c_str(),
-                                  static_cast<unsigned>(static_cast<unsigned char>(value)));
+                        is_signed ? append_number(out, narrow_format.c_str(),
+                                                  static_cast<signed char>(value))
+                                  : append_number(
+                                        out, narrow_format.c_str(),
+                                        static_cast<unsigned>(static_cast<unsigned char>(value)));
                         break;
                     }
                     case length_modifier::h: {
                         const int value = va_arg(args, int);
-                        is_signed ? append_number(out, spec.c_str(),
+                        is_signed ? append_number(out, narrow_format.c_str(),
                                                   static_cast<int>(static_cast<short>(value)))
                                   : append_number(
-                                        out, spec.c_str(),
+                                        out, narrow_format.c_str(),
                                         static_cast<unsigned>(static_cast<unsigned short>(value)));
                         break;
                     }
                     default:
-                        is_signed ? append_number(out, spec.c_str(), va_arg(args, int))
-                                  : append_number(out, spec.c_str(), va_arg(args, unsigned));
+                        is_signed
+                            ? append_number(out, narrow_format.c_str(), va_arg(args, int))
+                            : append_number(out, narrow_format.c_str(), va_arg(args, unsigned));
                         break;
                 }
                 break;
@@ -218,12 +222,12 @@ std::u16string tk_vwformat(const char16_t* format, va_list args) {
             case u'a':
             case u'A': {
                 if (length == length_modifier::big_l) {
-                    spec += 'L';
-                    spec += static_cast<char>(conversion);
-                    append_number(out, spec.c_str(), va_arg(args, long double));
+                    narrow_format += 'L';
+                    narrow_format += static_cast<char>(conversion);
+                    append_number(out, narrow_format.c_str(), va_arg(args, long double));
                 } else {
-                    spec += static_cast<char>(conversion);
-                    append_number(out, spec.c_str(), va_arg(args, double));
+                    narrow_format += static_cast<char>(conversion);
+                    append_number(out, narrow_format.c_str(), va_arg(args, double));
                 }
                 break;
             }
