@@ -1,6 +1,7 @@
 #include "db2lite_bind.h"
 
 #include "db2lite_messages.h"
+#include "db2lite_statement.h"
 #include "db2lite_utf.h"
 
 void db2lite_bind_cell(sqlite3_stmt* stmt, int index, const db2lite_cell& cell) {
@@ -101,5 +102,17 @@ void db2lite_source_of_column(sqlite3_stmt* stmt, int column, db2lite_source_val
         default:
             out.kind = vk::null;
             break;
+    }
+}
+
+void db2lite_bind_markers(sqlite3_stmt* stmt, const std::vector<int>& markers,
+                          db2lite_parameters& parameters, std::size_t row,
+                          std::vector<std::string>& scratch) {
+    sqlite3_reset(stmt);
+    for (std::size_t k = 0; k < markers.size(); ++k) {
+        const auto marker = static_cast<std::size_t>(markers[k]);
+        db2lite_source_value value;
+        parameters.get(row, markers[k], value);
+        db2lite_bind_source(stmt, static_cast<int>(k + 1), value, scratch[marker]);
     }
 }

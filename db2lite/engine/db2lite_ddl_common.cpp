@@ -10,19 +10,14 @@ namespace db2lite_ddl {
 
 db2lite_table_def user_table(db2lite_ddl_context& ctx, const db2lite_object_name& name,
                              std::string_view operation) {
-    const std::string& schema = ctx.session.schema_or_current(name.schema);
-    auto table = ctx.session.catalog().table(schema, name.name);
-    if (!table) {
-        throw db2lite_msg::undefined_name(db2lite_msg::qualified(schema, name.name),
-                                          db2lite_msg::object_kind::table);
-    }
-    if (table->is_system()) {
+    db2lite_table_def table = ctx.session.defined_table(name.schema, name.name);
+    if (table.is_system()) {
         throw db2lite_msg::system_object(operation);
     }
-    if (table->type != 'T') {
-        throw db2lite_msg::not_a_table(table->qualified_name());
+    if (table.type != 'T') {
+        throw db2lite_msg::not_a_table(table.qualified_name());
     }
-    return std::move(*table);
+    return table;
 }
 
 void check_user_schema(const std::string& schema) {

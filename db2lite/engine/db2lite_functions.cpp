@@ -270,6 +270,11 @@ int authorizer(void* user, int action, const char* first, const char* second, co
 
 }  // namespace
 
+void db2lite_function_context::begin_statement() {
+    statement_time = db2lite_datetime::now();
+    pending_error.reset();
+}
+
 db2lite_error db2lite_function_context::take_error(sqlite3* db, int rc) {
     if (pending_error) {
         db2lite_error error = std::move(*pending_error);

@@ -29,6 +29,9 @@ struct db2lite_function_context {
     // DB2 tables only, never the user table, attach files or change settings.
     bool guard = false;
 
+    // Fixes CURRENT DATE/TIME/TIMESTAMP for the statement about to run and forgets any
+    // error an earlier one left.
+    void begin_statement();
     // The error a failed step means: the pending one when a function raised it.
     db2lite_error take_error(sqlite3* db, int rc);
 };

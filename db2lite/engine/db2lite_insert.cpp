@@ -7,6 +7,7 @@
 #include "db2lite_assign.h"
 #include "db2lite_bind.h"
 #include "db2lite_constraint.h"
+#include "db2lite_data_change.h"
 #include "db2lite_messages.h"
 #include "db2lite_rewriter.h"
 #include "db2lite_session.h"
@@ -64,29 +65,13 @@ class insert_statement : public db2lite_statement {
             build();
         }
         db2lite_session::statement_scope scope(session_, true);
-        auto& functions = session_.functions();
-        functions.statement_time = db2lite_datetime::now();
-        functions.pending_error.reset();
+        session_.functions().begin_statement();
         identity_loaded_ = false;
         identity_used_ = false;
         db2lite_execution execution;
-        execution.row_count = 0;
-        const std::size_t row_total = parameters.rows();
-        for (std::size_t r = 0; r < row_total; ++r) {
-            if (parameters.ignored(r)) {
-                continue;
-            }
-            ++execution.rows_processed;
-            try {
-                execution.row_count += insert_parameter_row(parameters, r);
-            } catch (db2lite_error& error) {
-                error.set_row_number(static_cast<std::int64_t>(r + 1));
-                if (atomic) {
-                    throw;
-                }
-                execution.row_errors.push_back(std::move(error));
-            }
-        }
+        db2lite_run_parameter_rows(parameters, atomic, execution, [&](std::size_t r) {
+            return insert_parameter_row(parameters, r);
+        });
         if (identity_used_) {
             session_.catalog().save_identity_next(table_, identity_colno_, identity_next_);
         }
@@ -99,16 +84,7 @@ class insert_statement : public db2lite_statement {
 
     void build() {
         version_ = session_.catalog().version();
-        const std::string& schema = session_.schema_or_current(ast_.table.schema);
-        auto table = session_.catalog().table(schema, ast_.table.name);
-        if (!table) {
-            throw db2lite_msg::undefined_name(db2lite_msg::qualified(schema, ast_.table.name),
-                                              db2lite_msg::object_kind::table);
-        }
-        if (table->type != 'T') {
-            throw db2lite_msg::read_only_target();
-        }
-        table_ = std::move(*table);
+        table_ = db2lite_change_target(session_, ast_.table);
         identity_colno_ = -1;
         if (const auto* identity = table_.identity_column()) {
             identity_colno_ = identity->colno;
@@ -318,22 +294,11 @@ class insert_statement : public db2lite_statement {
 
     // ---- execution --------------------------------------------------------------------
 
-    void bind_markers(sqlite3_stmt* stmt, const std::vector<int>& markers,
-                      db2lite_parameters& parameters, std::size_t row) {
-        sqlite3_reset(stmt);
-        for (std::size_t k = 0; k < markers.size(); ++k) {
-            db2lite_source_value value;
-            parameters.get(row, markers[k], value);
-            db2lite_bind_source(stmt, static_cast<int>(k + 1), value,
-                                source_scratch_[static_cast<std::size_t>(markers[k])]);
-        }
-    }
-
     std::int64_t insert_parameter_row(db2lite_parameters& parameters, std::size_t r) {
         std::int64_t inserted = 0;
         if (query_) {
             sqlite3_stmt* source = query_.get();
-            bind_markers(source, query_markers_, parameters, r);
+            db2lite_bind_markers(source, query_markers_, parameters, r, source_scratch_);
             while (true) {
                 const int rc = sqlite3_step(source);
                 if (rc == SQLITE_DONE) {
@@ -354,7 +319,7 @@ class insert_statement : public db2lite_statement {
             sqlite3_stmt* source = nullptr;
             if (row.source) {
                 source = row.source.get();
-                bind_markers(source, row.source_markers, parameters, r);
+                db2lite_bind_markers(source, row.source_markers, parameters, r, source_scratch_);
                 const int rc = sqlite3_step(source);
                 if (rc != SQLITE_ROW) {
                     const db2lite_error error = session_.functions().take_error(session_.db(), rc);

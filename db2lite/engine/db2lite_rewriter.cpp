@@ -241,12 +241,7 @@ const db2lite_table_def& db2lite_rewriter::resolve(const std::string& schema,
             return t;
         }
     }
-    auto table = session_.catalog().table(resolved_schema, name);
-    if (!table) {
-        throw db2lite_msg::undefined_name(db2lite_msg::qualified(resolved_schema, name),
-                                          db2lite_msg::object_kind::table);
-    }
-    tables_.push_back(std::move(*table));
+    tables_.push_back(session_.defined_table(resolved_schema, name));
     return tables_.back();
 }
 

@@ -35,15 +35,9 @@ class query_statement : public db2lite_statement {
         }
         db2lite_session::statement_scope scope(session_, false);
         auto& functions = session_.functions();
-        functions.statement_time = db2lite_datetime::now();
-        functions.pending_error.reset();
+        functions.begin_statement();
         sqlite3_stmt* stmt = stmt_.get();
-        sqlite3_reset(stmt);
-        for (std::size_t k = 0; k < markers_.size(); ++k) {
-            db2lite_source_value value;
-            parameters.get(0, markers_[k], value);
-            db2lite_bind_source(stmt, static_cast<int>(k + 1), value, scratch_[k]);
-        }
+        db2lite_bind_markers(stmt, markers_, parameters, 0, scratch_);
         const int rc = sqlite3_step(stmt);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
             const db2lite_error error = functions.take_error(session_.db(), rc);
@@ -78,7 +72,7 @@ class query_statement : public db2lite_statement {
         rewriter.build_indexes_if_selective();
         markers_ = rewriter.markers();
         tables_ = rewriter.tables();
-        scratch_.assign(markers_.size(), std::string());
+        scratch_.assign(static_cast<std::size_t>(parsed_->marker_count), std::string());
         db2lite_guarded_prepare guard(session_.functions());
         stmt_ = db2lite_stmt(session_.db(), rewriter.text(), true);
     }

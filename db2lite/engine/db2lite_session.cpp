@@ -33,6 +33,17 @@ db2lite_session::~db2lite_session() {
     }
 }
 
+db2lite_table_def db2lite_session::defined_table(const std::string& schema,
+                                                 const std::string& name) {
+    const std::string& resolved_schema = schema_or_current(schema);
+    auto table = catalog_.table(resolved_schema, name);
+    if (!table) {
+        throw db2lite_msg::undefined_name(db2lite_msg::qualified(resolved_schema, name),
+                                          db2lite_msg::object_kind::table);
+    }
+    return std::move(*table);
+}
+
 void db2lite_session::run(db2lite_stmt& stmt) {
     stmt.reset();
     stmt.step();

@@ -42,6 +42,8 @@ class db2lite_session {
     const std::string& schema_or_current(const std::string& schema) const {
         return schema.empty() ? functions_.current_schema : schema;
     }
+    // The table `name` in `schema` (the current one when empty): SQL0204N when undefined.
+    db2lite_table_def defined_table(const std::string& schema, const std::string& name);
 
     bool autocommit() const noexcept { return autocommit_; }
     // Switching autocommit on commits the open transaction, as ODBC asks.

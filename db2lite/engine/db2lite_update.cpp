@@ -5,6 +5,7 @@
 
 #include "db2lite_bind.h"
 #include "db2lite_constraint.h"
+#include "db2lite_data_change.h"
 #include "db2lite_messages.h"
 #include "db2lite_rewriter.h"
 #include "db2lite_session.h"
@@ -95,47 +96,28 @@ class update_statement : public db2lite_statement {
         }
         db2lite_session::statement_scope scope(session_, true);
         auto& functions = session_.functions();
-        functions.statement_time = db2lite_datetime::now();
-        functions.pending_error.reset();
+        functions.begin_statement();
         functions.assign_targets.clear();
         for (const int colno : target_colnos_) {
             functions.assign_targets.push_back(
                 {&table_, &table_.columns[static_cast<std::size_t>(colno)]});
         }
         db2lite_execution execution;
-        execution.row_count = 0;
         sqlite3_stmt* stmt = stmt_.get();
-        for (std::size_t r = 0; r < parameters.rows(); ++r) {
-            if (parameters.ignored(r)) {
-                continue;
-            }
-            ++execution.rows_processed;
-            try {
+        db2lite_run_parameter_rows(parameters, atomic, execution, [&](std::size_t r) {
+            db2lite_bind_markers(stmt, markers_, parameters, r, scratch_);
+            const int rc = sqlite3_step(stmt);
+            if (rc != SQLITE_DONE) {
                 sqlite3_reset(stmt);
-                for (std::size_t k = 0; k < markers_.size(); ++k) {
-                    db2lite_source_value value;
-                    parameters.get(r, markers_[k], value);
-                    db2lite_bind_source(stmt, static_cast<int>(k + 1), value,
-                                        scratch_[static_cast<std::size_t>(markers_[k])]);
+                if (functions.pending_error) {
+                    throw functions.take_error(session_.db(), rc);
                 }
-                const int rc = sqlite3_step(stmt);
-                if (rc != SQLITE_DONE) {
-                    sqlite3_reset(stmt);
-                    if (functions.pending_error) {
-                        throw functions.take_error(session_.db(), rc);
-                    }
-                    throw db2lite_constraint_error(session_.db(), rc, table_);
-                }
-                execution.row_count += sqlite3_changes(session_.db());
-                sqlite3_reset(stmt);
-            } catch (db2lite_error& error) {
-                error.set_row_number(static_cast<std::int64_t>(r + 1));
-                if (atomic) {
-                    throw;
-                }
-                execution.row_errors.push_back(std::move(error));
+                throw db2lite_constraint_error(session_.db(), rc, table_);
             }
-        }
+            const int updated = sqlite3_changes(session_.db());
+            sqlite3_reset(stmt);
+            return updated;
+        });
         scope.commit();
         execution.no_data = execution.row_count == 0 && execution.row_errors.empty();
         return execution;
@@ -144,16 +126,7 @@ class update_statement : public db2lite_statement {
   private:
     void build() {
         version_ = session_.catalog().version();
-        const std::string& schema = session_.schema_or_current(ast_.table.schema);
-        auto table = session_.catalog().table(schema, ast_.table.name);
-        if (!table) {
-            throw db2lite_msg::undefined_name(db2lite_msg::qualified(schema, ast_.table.name),
-                                              db2lite_msg::object_kind::table);
-        }
-        if (table->type != 'T') {
-            throw db2lite_msg::read_only_target();
-        }
-        table_ = std::move(*table);
+        table_ = db2lite_change_target(session_, ast_.table);
         const auto& tokens = parsed_->tokens;
         db2lite_rewriter rewriter(session_, *parsed_);
         rewriter.append("UPDATE");
