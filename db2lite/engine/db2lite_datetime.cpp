@@ -153,6 +153,25 @@ void put2(char* p, int v) {
     p[1] = static_cast<char>('0' + v % 10);
 }
 
+// "yyyy-mm-dd" at p.
+void put_date(char* p, const value& v) {
+    put2(p, v.year / 100);
+    put2(p + 2, v.year % 100);
+    p[4] = '-';
+    put2(p + 5, v.month);
+    p[7] = '-';
+    put2(p + 8, v.day);
+}
+
+// "hh:mm:ss" at p.
+void put_time(char* p, const value& v) {
+    put2(p, v.hour);
+    p[2] = ':';
+    put2(p + 3, v.minute);
+    p[5] = ':';
+    put2(p + 6, v.second);
+}
+
 }  // namespace
 
 bool valid_date(int year, int month, int day) {
@@ -229,40 +248,20 @@ outcome parse_timestamp(std::string_view text, value& out) {
 
 void format_date(const value& v, std::string& out) {
     out.resize(10);
-    char* p = out.data();
-    put2(p, v.year / 100);
-    put2(p + 2, v.year % 100);
-    p[4] = '-';
-    put2(p + 5, v.month);
-    p[7] = '-';
-    put2(p + 8, v.day);
+    put_date(out.data(), v);
 }
 
 void format_time(const value& v, std::string& out) {
     out.resize(8);
-    char* p = out.data();
-    put2(p, v.hour);
-    p[2] = ':';
-    put2(p + 3, v.minute);
-    p[5] = ':';
-    put2(p + 6, v.second);
+    put_time(out.data(), v);
 }
 
 void format_timestamp(const value& v, int fraction_digits, std::string& out) {
     out.resize(static_cast<std::size_t>(19 + (fraction_digits > 0 ? fraction_digits + 1 : 0)));
     char* p = out.data();
-    put2(p, v.year / 100);
-    put2(p + 2, v.year % 100);
-    p[4] = '-';
-    put2(p + 5, v.month);
-    p[7] = '-';
-    put2(p + 8, v.day);
+    put_date(p, v);
     p[10] = ' ';
-    put2(p + 11, v.hour);
-    p[13] = ':';
-    put2(p + 14, v.minute);
-    p[16] = ':';
-    put2(p + 17, v.second);
+    put_time(p + 11, v);
     if (fraction_digits > 0) {
         p[19] = '.';
         std::uint64_t picos = v.picoseconds;

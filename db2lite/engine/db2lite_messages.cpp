@@ -35,6 +35,28 @@ const char* object_type_name(object_kind kind) {
     return "OBJECT";
 }
 
+// DB2's layout: the prefix, the message code, two blanks, the text, two blanks, the state.
+std::string layout(const char* code, std::string_view text, std::string_view state) {
+    std::string message;
+    message.reserve(prefix.size() + text.size() + 32);
+    message += prefix;
+    message += code;
+    message += "  ";
+    message += text;
+    message += "  SQLSTATE=";
+    message += state;
+    return message;
+}
+
+// The ODBC state of an error about a table or view, an index, or another object.
+const char* state_by_kind(object_kind kind, const char* table_state, const char* index_state,
+                          const char* other_state) {
+    if (kind == object_kind::table || kind == object_kind::view) {
+        return table_state;
+    }
+    return kind == object_kind::index ? index_state : other_state;
+}
+
 }  // namespace
 
 db2lite_error sql(std::int32_t sqlcode, std::string_view db2_state, std::string_view odbc_state,
@@ -43,29 +65,14 @@ db2lite_error sql(std::int32_t sqlcode, std::string_view db2_state, std::string_
     const std::int32_t magnitude = sqlcode < 0 ? -sqlcode : sqlcode;
     std::snprintf(code, sizeof code, "SQL%04d%c", static_cast<int>(magnitude),
                   sqlcode < 0 ? 'N' : 'W');
-    std::string message;
-    message.reserve(prefix.size() + text.size() + 32);
-    message += prefix;
-    message += code;
-    message += "  ";
-    message += text;
-    message += "  SQLSTATE=";
-    message += db2_state;
-    return db2lite_error(sqlcode, std::string(odbc_state), std::move(message));
+    return db2lite_error(sqlcode, std::string(odbc_state), layout(code, text, db2_state));
 }
 
 db2lite_error cli(int number, std::string_view state, std::string_view text) {
     char code[16];
     const bool warning = state.compare(0, 2, "01") == 0;
     std::snprintf(code, sizeof code, "CLI%04d%c", number, warning ? 'W' : 'E');
-    std::string message;
-    message += prefix;
-    message += code;
-    message += "  ";
-    message += text;
-    message += "  SQLSTATE=";
-    message += state;
-    return db2lite_error(-99999, std::string(state), std::move(message));
+    return db2lite_error(-99999, std::string(state), layout(code, text, state));
 }
 
 std::string qualified(std::string_view schema, std::string_view name) {
@@ -110,13 +117,8 @@ db2lite_error name_too_long(std::string_view name, int maximum) {
 }
 
 db2lite_error undefined_name(std::string_view name, object_kind kind) {
-    const char* odbc_state = "42704";
-    if (kind == object_kind::table || kind == object_kind::view) {
-        odbc_state = "42S02";
-    } else if (kind == object_kind::index) {
-        odbc_state = "42S12";
-    }
-    return sql(-204, "42704", odbc_state, quoted(name) + " is an undefined name.");
+    return sql(-204, "42704", state_by_kind(kind, "42S02", "42S12", "42704"),
+               quoted(name) + " is an undefined name.");
 }
 
 db2lite_error column_not_valid(std::string_view name) {
@@ -135,13 +137,7 @@ db2lite_error ambiguous_column(std::string_view name) {
 }
 
 db2lite_error object_exists(std::string_view name, object_kind kind) {
-    const char* odbc_state = "42710";
-    if (kind == object_kind::table || kind == object_kind::view) {
-        odbc_state = "42S01";
-    } else if (kind == object_kind::index) {
-        odbc_state = "42S11";
-    }
-    return sql(-601, "42710", odbc_state,
+    return sql(-601, "42710", state_by_kind(kind, "42S01", "42S11", "42710"),
                "The name of the object to be created is identical to the existing name " +
                    quoted(name) + " of type " + quoted(object_type_name(kind)) + ".");
 }
@@ -227,9 +223,7 @@ db2lite_error incompatible_assignment(std::string_view column) {
 }
 
 db2lite_error invalid_text_encoding() {
-    return sql(-302, "22021", "22021",
-               "The value of a host variable in the EXECUTE or OPEN statement is out of range "
-               "for its corresponding use.");
+    return host_variable_out_of_range("22021");
 }
 
 db2lite_error generated_always(std::string_view column) {
@@ -362,6 +356,42 @@ db2lite_error security_failed() {
                "INVALID\").");
 }
 
+db2lite_error read_only_target() {
+    return sql(-150, "42807", "42000",
+               "The target fullselect, view, typed table, materialized query table, "
+               "range-clustered table, or staging table in the INSERT, DELETE, UPDATE, MERGE, or "
+               "TRUNCATE statement is a target for which the requested operation is not "
+               "permitted.");
+}
+
+db2lite_error not_a_table(std::string_view name) {
+    return sql(-156, "42809", "42000",
+               "The name used for this operation is not a table. Name: " + quoted(name) + ".");
+}
+
+db2lite_error reserved_schema(std::string_view schema) {
+    return sql(-553, "42939", "42000",
+               "An object cannot be created with the schema name " + quoted(schema) + ".");
+}
+
+db2lite_error incompatible_column_alteration(std::string_view table, std::string_view column) {
+    return sql(-190, "42837", "42000",
+               "ALTER TABLE " + quoted(table) + " specified attributes for column " +
+                   quoted(column) + " that are not compatible with the existing column.");
+}
+
+db2lite_error no_primary_key(std::string_view table) {
+    return sql(-539, "42888", "42000",
+               "Table " + quoted(table) + " does not have a \"PRIMARY\" key.");
+}
+
+db2lite_error not_authorized(std::string_view operation, std::string_view object) {
+    return sql(-551, "42501", "42000",
+               "The statement failed because the authorization ID does not have the required "
+               "authorization or privilege to perform the operation.  Operation: " +
+                   quoted(operation) + ". Object: " + quoted(object) + ".");
+}
+
 db2lite_error function_sequence_error() {
     return cli(125, "HY010", "Function sequence error.");
 }
@@ -404,6 +434,12 @@ db2lite_error wrong_number_of_parameters() {
 db2lite_error data_truncated() {
     return cli(2, "01004", "Data truncated.");
 }
+db2lite_error fractional_truncation() {
+    return cli(4, "01S07", "Fractional truncation.");
+}
+db2lite_error indicator_required() {
+    return cli(119, "22002", "Indicator variable required but not supplied.");
+}
 db2lite_error numeric_value_out_of_range() {
     return cli(111, "22003", "Numeric value out of range.");
 }
@@ -424,47 +460,6 @@ db2lite_error invalid_transaction_operation() {
 }
 db2lite_error attribute_changed_warning() {
     return cli(5, "01S02", "Option value changed.");
-}
-
-}  // namespace db2lite_msg
-
-namespace db2lite_msg {
-
-db2lite_error read_only_target() {
-    return sql(-150, "42807", "42000",
-               "The target fullselect, view, typed table, materialized query table, "
-               "range-clustered table, or staging table in the INSERT, DELETE, UPDATE, MERGE, or "
-               "TRUNCATE statement is a target for which the requested operation is not "
-               "permitted.");
-}
-
-db2lite_error not_a_table(std::string_view name) {
-    return sql(
-        -156, "42809", "42000",
-        "The name used for this operation is not a table. Name: \"" + std::string(name) + "\".");
-}
-
-db2lite_error reserved_schema(std::string_view schema) {
-    return sql(-553, "42939", "42000",
-               "An object cannot be created with the schema name \"" + std::string(schema) + "\".");
-}
-
-db2lite_error incompatible_column_alteration(std::string_view table, std::string_view column) {
-    return sql(-190, "42837", "42000",
-               "ALTER TABLE \"" + std::string(table) + "\" specified attributes for column \"" +
-                   std::string(column) + "\" that are not compatible with the existing column.");
-}
-
-db2lite_error no_primary_key(std::string_view table) {
-    return sql(-539, "42888", "42000",
-               "Table \"" + std::string(table) + "\" does not have a \"PRIMARY\" key.");
-}
-
-db2lite_error not_authorized(std::string_view operation, std::string_view object) {
-    return sql(-551, "42501", "42000",
-               "The statement failed because the authorization ID does not have the required "
-               "authorization or privilege to perform the operation.  Operation: \"" +
-                   std::string(operation) + "\". Object: \"" + std::string(object) + "\".");
 }
 
 }  // namespace db2lite_msg

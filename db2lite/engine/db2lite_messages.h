@@ -74,6 +74,12 @@ db2lite_error disk_full();
 db2lite_error database_not_started();
 db2lite_error database_not_found(std::string_view alias);
 db2lite_error security_failed();
+db2lite_error read_only_target();
+db2lite_error not_a_table(std::string_view name);
+db2lite_error reserved_schema(std::string_view schema);
+db2lite_error incompatible_column_alteration(std::string_view table, std::string_view column);
+db2lite_error no_primary_key(std::string_view table);
+db2lite_error not_authorized(std::string_view operation, std::string_view object);
 
 // Call-level errors.
 db2lite_error function_sequence_error();
@@ -90,6 +96,8 @@ db2lite_error invalid_conversion();
 db2lite_error invalid_cursor_state();
 db2lite_error wrong_number_of_parameters();
 db2lite_error data_truncated();
+db2lite_error fractional_truncation();
+db2lite_error indicator_required();
 db2lite_error numeric_value_out_of_range();
 db2lite_error invalid_character_value();
 db2lite_error memory_allocation_failure();
@@ -98,13 +106,4 @@ db2lite_error connection_not_open();
 db2lite_error invalid_transaction_operation();
 db2lite_error attribute_changed_warning();
 
-}  // namespace db2lite_msg
-
-namespace db2lite_msg {
-db2lite_error read_only_target();
-db2lite_error not_a_table(std::string_view name);
-db2lite_error reserved_schema(std::string_view schema);
-db2lite_error incompatible_column_alteration(std::string_view table, std::string_view column);
-db2lite_error no_primary_key(std::string_view table);
-db2lite_error not_authorized(std::string_view operation, std::string_view object);
 }  // namespace db2lite_msg
