@@ -84,12 +84,23 @@ struct table_row {
     std::string type;
 };
 
-std::vector<table_row> list_tables(db2lite_session& session) {
+// The tables whose schema and name match the arguments, in schema and name order; none
+// when a catalogue is named, as there are none.
+std::vector<table_row> matching_tables(db2lite_session& session,
+                                       const std::optional<std::string>& catalog,
+                                       const std::optional<std::string>& schema,
+                                       const std::optional<std::string>& table, bool identifiers) {
     std::vector<table_row> rows;
+    if (catalog && !catalog->empty() && *catalog != "%") {
+        return rows;
+    }
     db2lite_stmt s(session.db(),
                    "SELECT tabschema, tabname, type FROM db2lite_tables "
                    "ORDER BY tabschema, tabname");
     while (s.step()) {
+        if (!matches(schema, s.text(0), identifiers) || !matches(table, s.text(1), identifiers)) {
+            continue;
+        }
         const std::string_view type = s.text(2);
         rows.push_back({std::string(s.text(0)), std::string(s.text(1)),
                         table_type_name(s.text(0), type.empty() ? 'T' : type[0])});
@@ -98,11 +109,8 @@ std::vector<table_row> list_tables(db2lite_session& session) {
 }
 
 void open_result(db2lite_odbc_statement& stmt, std::unique_ptr<db2lite_memory_result> result) {
-    stmt.close_cursor();
-    stmt.prepared.reset();
-    stmt.described_valid = false;
+    stmt.forget_prepared();
     stmt.reset_parameters_state();
-    stmt.row_count = -1;
     stmt.result = std::move(result);
 }
 
@@ -116,10 +124,7 @@ DB2LITE_EXPORT SQLRETURN SQL_API SQLTablesW(SQLHSTMT handle, SQLWCHAR* catalog,
                                             SQLSMALLINT table_length, SQLWCHAR* type,
                                             SQLSMALLINT type_length) {
     return db2lite_statement_call(handle, [&](db2lite_odbc_statement& stmt) -> SQLRETURN {
-        if (!stmt.connection->session) {
-            throw db2lite_msg::connection_not_open();
-        }
-        db2lite_session& session = *stmt.connection->session;
+        db2lite_session& session = stmt.session();
         const auto catalog_arg = argument(catalog, catalog_length);
         const auto schema_arg = argument(schema, schema_length);
         const auto table_arg = argument(table, table_length);
@@ -144,20 +149,16 @@ DB2LITE_EXPORT SQLRETURN SQL_API SQLTablesW(SQLHSTMT handle, SQLWCHAR* catalog,
             for (const char* t : {"SYSTEM TABLE", "TABLE", "VIEW"}) {
                 result->add_row({null(), null(), null(), text(t), null()});
             }
-        } else if (!catalog_arg || catalog_arg->empty() || *catalog_arg == "%") {
+        } else {
             std::vector<std::string> types;
             if (type_arg && !type_arg->empty() && *type_arg != "%") {
                 types = table_types(*type_arg);
             }
-            auto rows = list_tables(session);
+            auto rows = matching_tables(session, catalog_arg, schema_arg, table_arg, identifiers);
             std::stable_sort(rows.begin(), rows.end(), [](const table_row& a, const table_row& b) {
                 return a.type < b.type;
             });
             for (const auto& row : rows) {
-                if (!matches(schema_arg, row.schema, identifiers) ||
-                    !matches(table_arg, row.name, identifiers)) {
-                    continue;
-                }
                 if (!types.empty() &&
                     std::find(types.begin(), types.end(), row.type) == types.end()) {
                     continue;
@@ -176,10 +177,7 @@ DB2LITE_EXPORT SQLRETURN SQL_API SQLColumnsW(SQLHSTMT handle, SQLWCHAR* catalog,
                                              SQLSMALLINT table_length, SQLWCHAR* column,
                                              SQLSMALLINT column_length) {
     return db2lite_statement_call(handle, [&](db2lite_odbc_statement& stmt) -> SQLRETURN {
-        if (!stmt.connection->session) {
-            throw db2lite_msg::connection_not_open();
-        }
-        db2lite_session& session = *stmt.connection->session;
+        db2lite_session& session = stmt.session();
         const auto catalog_arg = argument(catalog, catalog_length);
         const auto schema_arg = argument(schema, schema_length);
         const auto table_arg = argument(table, table_length);
@@ -206,48 +204,43 @@ DB2LITE_EXPORT SQLRETURN SQL_API SQLColumnsW(SQLHSTMT handle, SQLWCHAR* catalog,
             number_column("ORDINAL_POSITION", k::integer, 0),
             text_column("IS_NULLABLE", 254),
         });
-        if (!catalog_arg || catalog_arg->empty() || *catalog_arg == "%") {
-            for (const auto& row : list_tables(session)) {
-                if (!matches(schema_arg, row.schema, identifiers) ||
-                    !matches(table_arg, row.name, identifiers)) {
+        for (const auto& row :
+             matching_tables(session, catalog_arg, schema_arg, table_arg, identifiers)) {
+            const auto def = session.catalog().table(row.schema, row.name);
+            if (!def) {
+                continue;
+            }
+            for (const auto& c : def->columns) {
+                if (!matches(column_arg, c.name, identifiers)) {
                     continue;
                 }
-                const auto def = session.catalog().table(row.schema, row.name);
-                if (!def) {
-                    continue;
-                }
-                for (const auto& c : def->columns) {
-                    if (!matches(column_arg, c.name, identifiers)) {
-                        continue;
-                    }
-                    const db2lite_type& t = c.type;
-                    const auto digits = db2lite_types::decimal_digits(t);
-                    const auto radix = db2lite_types::precision_radix(t);
-                    const auto octets = db2lite_types::char_octet_length(t);
-                    const std::int16_t subcode = db2lite_types::datetime_subcode(t);
-                    const bool has_default =
-                        c.default_kind != db2lite_default_kind::none || !c.default_text.empty();
-                    result->add_row({
-                        null(),
-                        text(row.schema),
-                        text(row.name),
-                        text(c.name),
-                        number(db2lite_types::odbc_type(t)),
-                        text(db2lite_types::odbc_type_name(t)),
-                        number(db2lite_types::column_size(t)),
-                        number(db2lite_types::buffer_length(t)),
-                        digits ? number(*digits) : null(),
-                        radix ? number(*radix) : null(),
-                        number(c.nullable ? SQL_NULLABLE : SQL_NO_NULLS),
-                        null(),
-                        has_default ? text(c.default_text) : null(),
-                        number(subcode != 0 ? SQL_DATETIME : db2lite_types::odbc_type(t)),
-                        subcode != 0 ? number(subcode) : null(),
-                        octets ? number(*octets) : null(),
-                        number(c.colno + 1),
-                        text(c.nullable ? "YES" : "NO"),
-                    });
-                }
+                const db2lite_type& t = c.type;
+                const auto digits = db2lite_types::decimal_digits(t);
+                const auto radix = db2lite_types::precision_radix(t);
+                const auto octets = db2lite_types::char_octet_length(t);
+                const std::int16_t subcode = db2lite_types::datetime_subcode(t);
+                const bool has_default =
+                    c.default_kind != db2lite_default_kind::none || !c.default_text.empty();
+                result->add_row({
+                    null(),
+                    text(row.schema),
+                    text(row.name),
+                    text(c.name),
+                    number(db2lite_types::odbc_type(t)),
+                    text(db2lite_types::odbc_type_name(t)),
+                    number(db2lite_types::column_size(t)),
+                    number(db2lite_types::buffer_length(t)),
+                    digits ? number(*digits) : null(),
+                    radix ? number(*radix) : null(),
+                    number(c.nullable ? SQL_NULLABLE : SQL_NO_NULLS),
+                    null(),
+                    has_default ? text(c.default_text) : null(),
+                    number(subcode != 0 ? SQL_DATETIME : db2lite_types::odbc_type(t)),
+                    subcode != 0 ? number(subcode) : null(),
+                    octets ? number(*octets) : null(),
+                    number(c.colno + 1),
+                    text(c.nullable ? "YES" : "NO"),
+                });
             }
         }
         open_result(stmt, std::move(result));

@@ -8,6 +8,7 @@
 #include "db2lite_datetime.h"
 #include "db2lite_decimal.h"
 #include "db2lite_messages.h"
+#include "db2lite_odbc_binding.h"
 #include "db2lite_utf.h"
 
 namespace db2lite_odbc_convert {
@@ -66,6 +67,16 @@ void text_form(const db2lite_cell& cell, const db2lite_type& type, std::string& 
     }
 }
 
+// The value as text (UTF-8): stored text as it is, anything else written into `scratch`.
+std::string_view text_view(const db2lite_cell& cell, const db2lite_type& type,
+                           std::string& scratch) {
+    if (cell.type == ct::text) {
+        return cell.bytes();
+    }
+    text_form(cell, type, scratch);
+    return scratch;
+}
+
 // The value as an exact number; raises 22018 for text that is no number, 07006 for bytes.
 db2lite_decimal::number number_of(const db2lite_cell& cell) {
     db2lite_decimal::number n;
@@ -84,6 +95,17 @@ db2lite_decimal::number number_of(const db2lite_cell& cell) {
         default:
             throw db2lite_msg::invalid_conversion();
     }
+}
+
+// The value as a double, for floating-point and bit targets.
+double double_of(const db2lite_cell& cell) {
+    if (cell.type == ct::integer) {
+        return static_cast<double>(cell.integer);
+    }
+    if (cell.type == ct::real) {
+        return cell.real;
+    }
+    return db2lite_decimal::to_double(number_of(cell));
 }
 
 bool has_fraction(const db2lite_decimal::number& n) {
@@ -149,18 +171,17 @@ db2lite_conversion integer_target(const db2lite_cell& cell, const db2lite_out_bu
     if (negative ? value < low : unsigned_value > high) {
         throw db2lite_msg::numeric_value_out_of_range();
     }
+    // In range, so the low bytes are the value for signed and unsigned targets alike.
+    const std::int64_t narrow = negative ? value : static_cast<std::int64_t>(unsigned_value);
     switch (size) {
         case 1:
-            store(out.value, static_cast<std::int8_t>(
-                                 negative ? value : static_cast<std::int64_t>(unsigned_value)));
+            store(out.value, static_cast<std::int8_t>(narrow));
             break;
         case 2:
-            store(out.value, static_cast<std::int16_t>(
-                                 negative ? value : static_cast<std::int64_t>(unsigned_value)));
+            store(out.value, static_cast<std::int16_t>(narrow));
             break;
         case 4:
-            store(out.value, static_cast<std::int32_t>(
-                                 negative ? value : static_cast<std::int64_t>(unsigned_value)));
+            store(out.value, static_cast<std::int32_t>(narrow));
             break;
         default:
             if (negative) {
@@ -176,14 +197,7 @@ db2lite_conversion integer_target(const db2lite_cell& cell, const db2lite_out_bu
 
 db2lite_conversion floating_target(const db2lite_cell& cell, const db2lite_out_buffer& out,
                                    bool single) {
-    double value;
-    if (cell.type == ct::integer) {
-        value = static_cast<double>(cell.integer);
-    } else if (cell.type == ct::real) {
-        value = cell.real;
-    } else {
-        value = db2lite_decimal::to_double(number_of(cell));
-    }
+    const double value = double_of(cell);
     if (single) {
         if (std::isfinite(value) && std::fabs(value) > FLT_MAX) {
             throw db2lite_msg::numeric_value_out_of_range();
@@ -198,14 +212,7 @@ db2lite_conversion floating_target(const db2lite_cell& cell, const db2lite_out_b
 }
 
 db2lite_conversion bit_target(const db2lite_cell& cell, const db2lite_out_buffer& out) {
-    double value;
-    if (cell.type == ct::integer) {
-        value = static_cast<double>(cell.integer);
-    } else if (cell.type == ct::real) {
-        value = cell.real;
-    } else {
-        value = db2lite_decimal::to_double(number_of(cell));
-    }
+    const double value = double_of(cell);
     if (value < 0 || value >= 2) {
         throw db2lite_msg::numeric_value_out_of_range();
     }
@@ -335,35 +342,10 @@ SQLSMALLINT resolve_c_type(SQLSMALLINT c_type, const db2lite_type& type) {
     if (c_type == SQL_C_DEFAULT) {
         return db2lite_types::default_c_type(type);
     }
-    switch (c_type) {
-        case SQL_C_CHAR:
-        case SQL_C_WCHAR:
-        case SQL_C_BINARY:
-        case SQL_C_SLONG:
-        case SQL_C_LONG:
-        case SQL_C_ULONG:
-        case SQL_C_SSHORT:
-        case SQL_C_SHORT:
-        case SQL_C_USHORT:
-        case SQL_C_STINYINT:
-        case SQL_C_TINYINT:
-        case SQL_C_UTINYINT:
-        case SQL_C_SBIGINT:
-        case SQL_C_UBIGINT:
-        case SQL_C_BIT:
-        case SQL_C_FLOAT:
-        case SQL_C_DOUBLE:
-        case SQL_C_TYPE_DATE:
-        case SQL_C_DATE:
-        case SQL_C_TYPE_TIME:
-        case SQL_C_TIME:
-        case SQL_C_TYPE_TIMESTAMP:
-        case SQL_C_TIMESTAMP:
-        case SQL_C_NUMERIC:
-            return c_type;
-        default:
-            throw db2lite_msg::program_type_out_of_range();
+    if (!db2lite_odbc_binding::is_supported_c_type(c_type)) {
+        throw db2lite_msg::program_type_out_of_range();
     }
+    return c_type;
 }
 
 bool is_variable_length(SQLSMALLINT c_type) {
@@ -382,9 +364,7 @@ void value_bytes(const db2lite_cell& cell, const db2lite_type& type, SQLSMALLINT
     }
     if (c_type == SQL_C_WCHAR) {
         std::string text;
-        const std::string_view utf8 = cell.type == ct::text
-                                          ? cell.bytes()
-                                          : (text_form(cell, type, text), std::string_view(text));
+        const std::string_view utf8 = text_view(cell, type, text);
         std::u16string units;
         db2lite_utf::append_utf16(utf8, units);
         out.assign(reinterpret_cast<const char*>(units.data()), units.size() * 2);
@@ -397,7 +377,7 @@ db2lite_conversion convert(const db2lite_cell& cell, const db2lite_type& type,
                            const db2lite_out_buffer& out) {
     if (cell.is_null()) {
         if (out.indicator == nullptr) {
-            throw db2lite_msg::cli(119, "22002", "Indicator variable required but not supplied.");
+            throw db2lite_msg::indicator_required();
         }
         *out.indicator = SQL_NULL_DATA;
         return db2lite_conversion::ok;
@@ -405,9 +385,7 @@ db2lite_conversion convert(const db2lite_cell& cell, const db2lite_type& type,
     switch (out.c_type) {
         case SQL_C_CHAR: {
             std::string text;
-            const std::string_view value =
-                cell.type == ct::text ? cell.bytes()
-                                      : (text_form(cell, type, text), std::string_view(text));
+            const std::string_view value = text_view(cell, type, text);
             set_indicator(out, static_cast<SQLLEN>(value.size()));
             if (out.value == nullptr || out.capacity <= 0) {
                 return out.value == nullptr ? db2lite_conversion::ok
@@ -425,9 +403,7 @@ db2lite_conversion convert(const db2lite_cell& cell, const db2lite_type& type,
         }
         case SQL_C_WCHAR: {
             std::string text;
-            const std::string_view value =
-                cell.type == ct::text ? cell.bytes()
-                                      : (text_form(cell, type, text), std::string_view(text));
+            const std::string_view value = text_view(cell, type, text);
             auto* target = static_cast<char16_t*>(out.value);
             const SQLLEN chars = out.capacity / 2;
             const std::size_t room =

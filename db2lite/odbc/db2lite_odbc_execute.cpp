@@ -1,28 +1,20 @@
 // Preparing and executing statements, parameters, data at execution.
 #include <cstring>
 
+#include "db2lite_odbc_binding.h"
 #include "db2lite_odbc_call.h"
 #include "db2lite_odbc_parameters.h"
 #include "db2lite_odbc_strings.h"
 
 namespace {
 
-void require_connection(const db2lite_odbc_statement& stmt) {
-    if (!stmt.connection->session) {
-        throw db2lite_msg::connection_not_open();
-    }
-}
-
 void prepare(db2lite_odbc_statement& stmt, const std::string& sql) {
-    require_connection(stmt);
+    db2lite_session& session = stmt.session();
     if (stmt.need_data) {
         throw db2lite_msg::function_sequence_error();
     }
-    stmt.close_cursor();
-    stmt.prepared.reset();
-    stmt.described_valid = false;
-    stmt.row_count = -1;
-    stmt.prepared = stmt.connection->session->prepare(sql);
+    stmt.forget_prepared();
+    stmt.prepared = session.prepare(sql);
 }
 
 void set_status(db2lite_odbc_statement& stmt, std::size_t row, SQLUSMALLINT status) {
@@ -89,7 +81,7 @@ SQLRETURN run(db2lite_odbc_statement& stmt) {
 }
 
 SQLRETURN execute(db2lite_odbc_statement& stmt) {
-    require_connection(stmt);
+    stmt.session();  // a closed connection fails before anything else
     if (!stmt.prepared || stmt.need_data) {
         throw db2lite_msg::function_sequence_error();
     }
@@ -194,7 +186,7 @@ DB2LITE_EXPORT SQLRETURN SQL_API SQLPutData(SQLHSTMT handle, SQLPOINTER data, SQ
         if (data == nullptr && length != 0) {
             throw db2lite_msg::invalid_argument_value();
         }
-        const SQLLEN fixed = db2lite_odbc_params::c_type_size(binding.c_type);
+        const SQLLEN fixed = db2lite_odbc_binding::c_type_size(binding.c_type);
         std::size_t bytes = 0;
         if (fixed > 0) {
             // Numbers and dates come whole, in one call.
@@ -255,7 +247,7 @@ DB2LITE_EXPORT SQLRETURN SQL_API SQLBindParameter(SQLHSTMT handle, SQLUSMALLINT 
         if (c_type == SQL_C_DEFAULT) {
             c_type = db2lite_odbc_params::default_c_type_for(sql_type);
         }
-        if (!db2lite_odbc_params::is_supported_c_type(c_type)) {
+        if (!db2lite_odbc_binding::is_supported_c_type(c_type)) {
             throw db2lite_msg::program_type_out_of_range();
         }
         if (buffer_length < 0) {

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "db2lite_odbc_binding.h"
 #include "db2lite_odbc_call.h"
 #include "db2lite_odbc_convert.h"
 
@@ -11,73 +12,17 @@ const std::vector<db2lite_result_column>& result_columns(const db2lite_odbc_stat
     return stmt.result->columns();
 }
 
-SQLLEN bind_offset(const db2lite_odbc_statement& stmt) {
-    return stmt.row_bind_offset != nullptr ? static_cast<SQLLEN>(*stmt.row_bind_offset) : 0;
-}
-
 // The application's buffers for column `c` in row `row` of the rowset.
 db2lite_out_buffer bound_buffer(const db2lite_odbc_statement& stmt,
                                 const db2lite_column_binding& binding, std::size_t row) {
     db2lite_out_buffer out;
     out.c_type = binding.c_type;
     out.capacity = binding.buffer_length;
-    const SQLLEN offset = bind_offset(stmt);
-    SQLLEN value_stride;
-    SQLLEN indicator_stride;
-    if (stmt.row_bind_type == SQL_BIND_BY_COLUMN) {
-        const SQLLEN fixed = [&]() -> SQLLEN {
-            switch (binding.c_type) {
-                case SQL_C_CHAR:
-                case SQL_C_WCHAR:
-                case SQL_C_BINARY:
-                    return binding.buffer_length;
-                case SQL_C_SLONG:
-                case SQL_C_LONG:
-                case SQL_C_ULONG:
-                case SQL_C_FLOAT:
-                    return 4;
-                case SQL_C_SSHORT:
-                case SQL_C_SHORT:
-                case SQL_C_USHORT:
-                    return 2;
-                case SQL_C_STINYINT:
-                case SQL_C_TINYINT:
-                case SQL_C_UTINYINT:
-                case SQL_C_BIT:
-                    return 1;
-                case SQL_C_SBIGINT:
-                case SQL_C_UBIGINT:
-                case SQL_C_DOUBLE:
-                    return 8;
-                case SQL_C_TYPE_DATE:
-                case SQL_C_DATE:
-                    return sizeof(SQL_DATE_STRUCT);
-                case SQL_C_TYPE_TIME:
-                case SQL_C_TIME:
-                    return sizeof(SQL_TIME_STRUCT);
-                case SQL_C_TYPE_TIMESTAMP:
-                case SQL_C_TIMESTAMP:
-                    return sizeof(SQL_TIMESTAMP_STRUCT);
-                case SQL_C_NUMERIC:
-                    return sizeof(SQL_NUMERIC_STRUCT);
-                default:
-                    return binding.buffer_length;
-            }
-        }();
-        value_stride = fixed;
-        indicator_stride = sizeof(SQLLEN);
-    } else {
-        value_stride = static_cast<SQLLEN>(stmt.row_bind_type);
-        indicator_stride = value_stride;
-    }
-    const SQLLEN r = static_cast<SQLLEN>(row);
-    if (binding.value != nullptr) {
-        out.value = static_cast<char*>(binding.value) + offset + r * value_stride;
-    }
-    if (binding.indicator != nullptr) {
-        out.indicator = reinterpret_cast<SQLLEN*>(reinterpret_cast<char*>(binding.indicator) +
-                                                  offset + r * indicator_stride);
-    }
+    out.value =
+        db2lite_odbc_binding::value_address(binding.value, binding.c_type, binding.buffer_length,
+                                            stmt.row_bind_type, stmt.row_bind_offset, row);
+    out.indicator = db2lite_odbc_binding::indicator_address(binding.indicator, stmt.row_bind_type,
+                                                            stmt.row_bind_offset, row);
     return out;
 }
 
@@ -89,7 +34,7 @@ bool convert_into(db2lite_odbc_statement& stmt, const db2lite_cell& cell, const 
         if (result != db2lite_conversion::ok) {
             db2lite_error warning = result == db2lite_conversion::truncated
                                         ? db2lite_msg::data_truncated()
-                                        : db2lite_msg::cli(4, "01S07", "Fractional truncation.");
+                                        : db2lite_msg::fractional_truncation();
             warning.set_row_number(static_cast<std::int64_t>(row + 1));
             stmt.diag.add(warning, column);
             warned = true;
@@ -293,7 +238,7 @@ DB2LITE_EXPORT SQLRETURN SQL_API SQLGetData(SQLHSTMT handle, SQLUSMALLINT number
             cell = stmt.rowset_cells[stmt.position][number - 1].view();
             const bool bound = number <= stmt.columns.size() && stmt.columns[number - 1].bound;
             if (bound) {
-                throw db2lite_msg::cli(145, "07009", "Invalid column number.");
+                throw db2lite_msg::invalid_column_number();
             }
         } else {
             cell = stmt.result->cell(number - 1);
@@ -309,8 +254,7 @@ DB2LITE_EXPORT SQLRETURN SQL_API SQLGetData(SQLHSTMT handle, SQLUSMALLINT number
                 return SQL_NO_DATA;
             }
             if (indicator == nullptr) {
-                throw db2lite_msg::cli(119, "22002",
-                                       "Indicator variable required but not supplied.");
+                throw db2lite_msg::indicator_required();
             }
             *indicator = SQL_NULL_DATA;
             stmt.getdata_fixed_done = true;
@@ -321,7 +265,7 @@ DB2LITE_EXPORT SQLRETURN SQL_API SQLGetData(SQLHSTMT handle, SQLUSMALLINT number
             const db2lite_conversion result = db2lite_odbc_convert::convert(cell, type, out);
             stmt.getdata_fixed_done = true;
             if (result == db2lite_conversion::fraction_truncated) {
-                stmt.diag.add(db2lite_msg::cli(4, "01S07", "Fractional truncation."));
+                stmt.diag.add(db2lite_msg::fractional_truncation());
             }
             return db2lite_success(stmt);
         }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "db2lite_messages.h"
+
 void db2lite_diagnostics::add(const db2lite_error& error, SQLINTEGER column) {
     db2lite_diag_record record;
     record.state = error.odbc_state();
@@ -29,6 +31,20 @@ void db2lite_odbc_statement::close_cursor() {
     rows_read = 0;
     rowset_cells.clear();
     reset_getdata();
+}
+
+db2lite_session& db2lite_odbc_statement::session() const {
+    if (!connection->session) {
+        throw db2lite_msg::connection_not_open();
+    }
+    return *connection->session;
+}
+
+void db2lite_odbc_statement::forget_prepared() {
+    close_cursor();
+    prepared.reset();
+    described_valid = false;
+    row_count = -1;
 }
 
 void db2lite_odbc_statement::reset_parameters_state() {

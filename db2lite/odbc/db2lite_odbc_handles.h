@@ -169,7 +169,11 @@ struct db2lite_odbc_statement : db2lite_odbc_handle {
     std::size_t getdata_offset = 0;
     bool getdata_fixed_done = false;
 
+    // The connection's session; 08003 when the connection is closed.
+    db2lite_session& session() const;
     void close_cursor();
+    // Forgets the prepared statement and its cursor, before another statement takes over.
+    void forget_prepared();
     void reset_getdata();
     void reset_parameters_state();
 };

@@ -3,50 +3,10 @@
 #include <cstring>
 
 #include "db2lite_messages.h"
+#include "db2lite_odbc_binding.h"
 #include "db2lite_types.h"
 
 namespace db2lite_odbc_params {
-
-SQLLEN c_type_size(SQLSMALLINT c_type) {
-    switch (c_type) {
-        case SQL_C_SLONG:
-        case SQL_C_ULONG:
-        case SQL_C_LONG:
-        case SQL_C_FLOAT:
-            return 4;
-        case SQL_C_SSHORT:
-        case SQL_C_USHORT:
-        case SQL_C_SHORT:
-            return 2;
-        case SQL_C_STINYINT:
-        case SQL_C_UTINYINT:
-        case SQL_C_TINYINT:
-        case SQL_C_BIT:
-            return 1;
-        case SQL_C_SBIGINT:
-        case SQL_C_UBIGINT:
-        case SQL_C_DOUBLE:
-            return 8;
-        case SQL_C_TYPE_DATE:
-        case SQL_C_DATE:
-            return sizeof(SQL_DATE_STRUCT);
-        case SQL_C_TYPE_TIME:
-        case SQL_C_TIME:
-            return sizeof(SQL_TIME_STRUCT);
-        case SQL_C_TYPE_TIMESTAMP:
-        case SQL_C_TIMESTAMP:
-            return sizeof(SQL_TIMESTAMP_STRUCT);
-        case SQL_C_NUMERIC:
-            return sizeof(SQL_NUMERIC_STRUCT);
-        default:
-            return 0;
-    }
-}
-
-bool is_supported_c_type(SQLSMALLINT c_type) {
-    return c_type == SQL_C_CHAR || c_type == SQL_C_WCHAR || c_type == SQL_C_BINARY ||
-           c_type_size(c_type) > 0;
-}
 
 SQLSMALLINT default_c_type_for(SQLSMALLINT sql_type) {
     switch (sql_type) {
@@ -98,15 +58,6 @@ bool is_data_at_execution(SQLLEN indicator) {
 
 namespace {
 
-SQLLEN element_size(const db2lite_param_binding& binding) {
-    const SQLLEN fixed = c_type_size(binding.c_type);
-    return fixed > 0 ? fixed : binding.buffer_length;
-}
-
-SQLLEN bind_offset(const db2lite_odbc_statement& stmt) {
-    return stmt.param_bind_offset != nullptr ? static_cast<SQLLEN>(*stmt.param_bind_offset) : 0;
-}
-
 bool is_binary_sql_type(SQLSMALLINT sql_type) {
     return sql_type == SQL_BINARY || sql_type == SQL_VARBINARY || sql_type == SQL_LONGVARBINARY ||
            sql_type == db2lite_types::sql_blob;
@@ -146,26 +97,14 @@ void numeric_text(const SQL_NUMERIC_STRUCT& n, std::string& out) {
 
 char* value_address(const db2lite_odbc_statement& stmt, const db2lite_param_binding& binding,
                     std::size_t row) {
-    if (binding.value == nullptr) {
-        return nullptr;
-    }
-    const SQLLEN stride = stmt.param_bind_type == SQL_PARAM_BIND_BY_COLUMN
-                              ? element_size(binding)
-                              : static_cast<SQLLEN>(stmt.param_bind_type);
-    return static_cast<char*>(binding.value) + bind_offset(stmt) +
-           static_cast<SQLLEN>(row) * stride;
+    return db2lite_odbc_binding::value_address(binding.value, binding.c_type, binding.buffer_length,
+                                               stmt.param_bind_type, stmt.param_bind_offset, row);
 }
 
 SQLLEN* indicator_address(const db2lite_odbc_statement& stmt, const db2lite_param_binding& binding,
                           std::size_t row) {
-    if (binding.indicator == nullptr) {
-        return nullptr;
-    }
-    const SQLLEN stride = stmt.param_bind_type == SQL_PARAM_BIND_BY_COLUMN
-                              ? static_cast<SQLLEN>(sizeof(SQLLEN))
-                              : static_cast<SQLLEN>(stmt.param_bind_type);
-    return reinterpret_cast<SQLLEN*>(reinterpret_cast<char*>(binding.indicator) +
-                                     bind_offset(stmt) + static_cast<SQLLEN>(row) * stride);
+    return db2lite_odbc_binding::indicator_address(binding.indicator, stmt.param_bind_type,
+                                                   stmt.param_bind_offset, row);
 }
 
 void to_source(const db2lite_param_binding& binding, const void* data, SQLLEN length,

@@ -25,9 +25,6 @@ class db2lite_odbc_parameters : public db2lite_parameters {
 
 namespace db2lite_odbc_params {
 
-// Bytes one element of a fixed-size C type takes; 0 for character and binary types.
-SQLLEN c_type_size(SQLSMALLINT c_type);
-bool is_supported_c_type(SQLSMALLINT c_type);
 // The C type SQL_C_DEFAULT means for a parameter of this SQL type.
 SQLSMALLINT default_c_type_for(SQLSMALLINT sql_type);
 bool is_data_at_execution(SQLLEN indicator);
