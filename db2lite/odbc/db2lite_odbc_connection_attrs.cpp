@@ -1,11 +1,23 @@
 // Connection attributes and transactions.
-#include <cstring>
-
+#include "db2lite_odbc_answer.h"
 #include "db2lite_odbc_call.h"
 #include "db2lite_odbc_registry.h"
+#include "db2lite_odbc_stored_attribute.h"
 #include "db2lite_odbc_strings.h"
 
 namespace {
+
+using dc = db2lite_odbc_connection;
+
+// Kept and read back only: SQLite runs every transaction serializable, stricter than any
+// isolation level asked for, and the access mode and timeouts change nothing in an embedded
+// database.
+constexpr db2lite_stored_attribute<dc, SQLULEN> stored_numbers[] = {
+    {SQL_ATTR_TXN_ISOLATION, &dc::txn_isolation},
+    {SQL_ATTR_ACCESS_MODE, &dc::access_mode},
+    {SQL_ATTR_LOGIN_TIMEOUT, &dc::login_timeout},
+    {SQL_ATTR_CONNECTION_TIMEOUT, &dc::login_timeout},
+};
 
 SQLRETURN set_connect_attr(db2lite_odbc_connection& dbc, SQLINTEGER attribute, SQLPOINTER value,
                            const std::string& text_value) {
@@ -32,17 +44,6 @@ SQLRETURN set_connect_attr(db2lite_odbc_connection& dbc, SQLINTEGER attribute, S
                 dbc.session->set_current_schema(text_value);
             }
             return SQL_SUCCESS;
-        case SQL_ATTR_TXN_ISOLATION:
-            // SQLite runs every transaction serializable; stricter than any level asked for.
-            dbc.txn_isolation = number;
-            return SQL_SUCCESS;
-        case SQL_ATTR_ACCESS_MODE:
-            dbc.access_mode = number;
-            return SQL_SUCCESS;
-        case SQL_ATTR_LOGIN_TIMEOUT:
-        case SQL_ATTR_CONNECTION_TIMEOUT:
-            dbc.login_timeout = number;
-            return SQL_SUCCESS;
         case SQL_ATTR_ANSI_APP:
         case SQL_ATTR_PACKET_SIZE:
         case SQL_ATTR_QUIET_MODE:
@@ -52,6 +53,31 @@ SQLRETURN set_connect_attr(db2lite_odbc_connection& dbc, SQLINTEGER attribute, S
         case SQL_ATTR_TRACEFILE:
         case SQL_ATTR_CURRENT_CATALOG:
             return SQL_SUCCESS;
+        default:
+            break;
+    }
+    const auto field = db2lite_stored_field(stored_numbers, attribute);
+    if (field == nullptr) {
+        throw db2lite_msg::invalid_attribute();
+    }
+    dbc.*field = number;
+    return SQL_SUCCESS;
+}
+
+// The number attributes, which ODBC hands back as 32-bit values.
+SQLUINTEGER connect_number(const db2lite_odbc_connection& dbc, SQLINTEGER attribute) {
+    if (const auto field = db2lite_stored_field(stored_numbers, attribute)) {
+        return static_cast<SQLUINTEGER>(dbc.*field);
+    }
+    switch (attribute) {
+        case SQL_ATTR_AUTOCOMMIT:
+            return dbc.autocommit ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF;
+        case db2lite_attr_connecttype:
+            return static_cast<SQLUINTEGER>(dbc.connect_type);
+        case SQL_ATTR_CONNECTION_DEAD:
+            return dbc.session ? SQL_CD_FALSE : SQL_CD_TRUE;
+        case SQL_ATTR_AUTO_IPD:
+            return SQL_FALSE;
         default:
             throw db2lite_msg::invalid_attribute();
     }
@@ -95,50 +121,17 @@ DB2LITE_EXPORT SQLRETURN SQL_API SQLGetConnectAttrW(SQLHDBC handle, SQLINTEGER a
                                                     SQLPOINTER value, SQLINTEGER capacity,
                                                     SQLINTEGER* length) {
     return db2lite_connection_call(handle, [&](db2lite_odbc_connection& dbc) -> SQLRETURN {
-        SQLUINTEGER number = 0;
-        switch (attribute) {
-            case SQL_ATTR_AUTOCOMMIT:
-                number = dbc.autocommit ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF;
-                break;
-            case db2lite_attr_connecttype:
-                number = static_cast<SQLUINTEGER>(dbc.connect_type);
-                break;
-            case SQL_ATTR_TXN_ISOLATION:
-                number = static_cast<SQLUINTEGER>(dbc.txn_isolation);
-                break;
-            case SQL_ATTR_ACCESS_MODE:
-                number = static_cast<SQLUINTEGER>(dbc.access_mode);
-                break;
-            case SQL_ATTR_LOGIN_TIMEOUT:
-            case SQL_ATTR_CONNECTION_TIMEOUT:
-                number = static_cast<SQLUINTEGER>(dbc.login_timeout);
-                break;
-            case SQL_ATTR_CONNECTION_DEAD:
-                number = dbc.session ? SQL_CD_FALSE : SQL_CD_TRUE;
-                break;
-            case SQL_ATTR_AUTO_IPD:
-                number = SQL_FALSE;
-                break;
-            case db2lite_attr_current_schema: {
-                const std::string schema =
-                    dbc.session ? dbc.session->current_schema() : dbc.initial_schema;
-                SQLLEN bytes = 0;
-                db2lite_odbc_text::to_wide_bytes(schema, value, capacity, &bytes, dbc.diag);
-                if (length != nullptr) {
-                    *length = static_cast<SQLINTEGER>(bytes);
-                }
-                return db2lite_success(dbc);
+        if (attribute == db2lite_attr_current_schema) {
+            const std::string& schema =
+                dbc.session ? dbc.session->current_schema() : dbc.initial_schema;
+            SQLLEN bytes = 0;
+            db2lite_odbc_text::to_wide_bytes(schema, value, capacity, &bytes, dbc.diag);
+            if (length != nullptr) {
+                *length = static_cast<SQLINTEGER>(bytes);
             }
-            default:
-                throw db2lite_msg::invalid_attribute();
+            return db2lite_success(dbc);
         }
-        if (value != nullptr) {
-            std::memcpy(value, &number, sizeof number);
-        }
-        if (length != nullptr) {
-            *length = sizeof number;
-        }
-        return SQL_SUCCESS;
+        return db2lite_answer(value, length, connect_number(dbc, attribute));
     });
 }
 

@@ -8,6 +8,7 @@
 #include "db2lite_datetime.h"
 #include "db2lite_decimal.h"
 #include "db2lite_messages.h"
+#include "db2lite_odbc_answer.h"
 #include "db2lite_odbc_binding.h"
 #include "db2lite_utf.h"
 
@@ -16,13 +17,6 @@ namespace db2lite_odbc_convert {
 namespace {
 
 using ct = db2lite_cell::type_t;
-
-template <typename T>
-void store(SQLPOINTER target, T value) {
-    if (target != nullptr) {
-        std::memcpy(target, &value, sizeof value);
-    }
-}
 
 void set_indicator(const db2lite_out_buffer& out, SQLLEN length) {
     if (out.indicator != nullptr) {
@@ -175,19 +169,19 @@ db2lite_conversion integer_target(const db2lite_cell& cell, const db2lite_out_bu
     const std::int64_t narrow = negative ? value : static_cast<std::int64_t>(unsigned_value);
     switch (size) {
         case 1:
-            store(out.value, static_cast<std::int8_t>(narrow));
+            db2lite_store(out.value, static_cast<std::int8_t>(narrow));
             break;
         case 2:
-            store(out.value, static_cast<std::int16_t>(narrow));
+            db2lite_store(out.value, static_cast<std::int16_t>(narrow));
             break;
         case 4:
-            store(out.value, static_cast<std::int32_t>(narrow));
+            db2lite_store(out.value, static_cast<std::int32_t>(narrow));
             break;
         default:
             if (negative) {
-                store(out.value, value);
+                db2lite_store(out.value, value);
             } else {
-                store(out.value, unsigned_value);
+                db2lite_store(out.value, unsigned_value);
             }
             break;
     }
@@ -202,10 +196,10 @@ db2lite_conversion floating_target(const db2lite_cell& cell, const db2lite_out_b
         if (std::isfinite(value) && std::fabs(value) > FLT_MAX) {
             throw db2lite_msg::numeric_value_out_of_range();
         }
-        store(out.value, static_cast<float>(value));
+        db2lite_store(out.value, static_cast<float>(value));
         set_indicator(out, sizeof(float));
     } else {
-        store(out.value, value);
+        db2lite_store(out.value, value);
         set_indicator(out, sizeof(double));
     }
     return db2lite_conversion::ok;
@@ -216,7 +210,7 @@ db2lite_conversion bit_target(const db2lite_cell& cell, const db2lite_out_buffer
     if (value < 0 || value >= 2) {
         throw db2lite_msg::numeric_value_out_of_range();
     }
-    store(out.value, static_cast<SQLCHAR>(value >= 1 ? 1 : 0));
+    db2lite_store(out.value, static_cast<SQLCHAR>(value >= 1 ? 1 : 0));
     set_indicator(out, 1);
     return value == 0 || value == 1 ? db2lite_conversion::ok
                                     : db2lite_conversion::fraction_truncated;
@@ -259,7 +253,7 @@ db2lite_conversion datetime_target(const db2lite_cell& cell, const db2lite_type&
             if (has_time && (v.hour != 0 || v.minute != 0 || v.second != 0 || v.picoseconds != 0)) {
                 result = db2lite_conversion::fraction_truncated;
             }
-            store(out.value, d);
+            db2lite_store(out.value, d);
             set_indicator(out, sizeof d);
             return result;
         }
@@ -275,7 +269,7 @@ db2lite_conversion datetime_target(const db2lite_cell& cell, const db2lite_type&
             if (v.picoseconds != 0) {
                 result = db2lite_conversion::fraction_truncated;
             }
-            store(out.value, t);
+            db2lite_store(out.value, t);
             set_indicator(out, sizeof t);
             return result;
         }
@@ -298,7 +292,7 @@ db2lite_conversion datetime_target(const db2lite_cell& cell, const db2lite_type&
             if (v.picoseconds % 1000 != 0) {
                 result = db2lite_conversion::fraction_truncated;
             }
-            store(out.value, ts);
+            db2lite_store(out.value, ts);
             set_indicator(out, sizeof ts);
             return result;
         }
@@ -330,7 +324,7 @@ db2lite_conversion numeric_target(const db2lite_cell& cell, const db2lite_type& 
         s.val[i] = static_cast<SQLCHAR>(magnitude & 0xFF);
         magnitude >>= 8;
     }
-    store(out.value, s);
+    db2lite_store(out.value, s);
     set_indicator(out, sizeof s);
     return has_fraction(n) && scale == 0 ? db2lite_conversion::fraction_truncated
                                          : db2lite_conversion::ok;

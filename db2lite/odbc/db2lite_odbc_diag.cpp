@@ -1,20 +1,9 @@
 // Diagnostic records: SQLGetDiagRecW and SQLGetDiagFieldW. The driver manager needs both,
 // or it puts its own record in place of the driver's.
-#include <cstring>
 
+#include "db2lite_odbc_answer.h"
 #include "db2lite_odbc_call.h"
 #include "db2lite_odbc_strings.h"
-
-namespace {
-
-template <typename T>
-void put(SQLPOINTER target, T value) {
-    if (target != nullptr) {
-        std::memcpy(target, &value, sizeof value);
-    }
-}
-
-}  // namespace
 
 extern "C" {
 
@@ -68,22 +57,23 @@ DB2LITE_EXPORT SQLRETURN SQL_API SQLGetDiagFieldW(SQLSMALLINT type, SQLHANDLE ha
     };
     switch (field) {
         case SQL_DIAG_NUMBER:
-            put(value, static_cast<SQLINTEGER>(diag.records.size()));
+            db2lite_store(value, static_cast<SQLINTEGER>(diag.records.size()));
             return SQL_SUCCESS;
         case SQL_DIAG_RETURNCODE:
-            put(value, diag.return_code);
+            db2lite_store(value, diag.return_code);
             return SQL_SUCCESS;
         case SQL_DIAG_ROW_COUNT:
         case SQL_DIAG_CURSOR_ROW_COUNT:
             if (type != SQL_HANDLE_STMT) {
                 return SQL_ERROR;
             }
-            put(value, static_cast<SQLLEN>(static_cast<db2lite_odbc_statement*>(h)->row_count));
+            db2lite_store(value,
+                          static_cast<SQLLEN>(static_cast<db2lite_odbc_statement*>(h)->row_count));
             return SQL_SUCCESS;
         case SQL_DIAG_DYNAMIC_FUNCTION:
             return text(diag.dynamic_function);
         case SQL_DIAG_DYNAMIC_FUNCTION_CODE:
-            put(value, diag.dynamic_function_code);
+            db2lite_store(value, diag.dynamic_function_code);
             return SQL_SUCCESS;
         default:
             break;
@@ -99,7 +89,7 @@ DB2LITE_EXPORT SQLRETURN SQL_API SQLGetDiagFieldW(SQLSMALLINT type, SQLHANDLE ha
         case SQL_DIAG_SQLSTATE:
             return text(record.state);
         case SQL_DIAG_NATIVE:
-            put(value, static_cast<SQLINTEGER>(record.native));
+            db2lite_store(value, static_cast<SQLINTEGER>(record.native));
             return SQL_SUCCESS;
         case SQL_DIAG_MESSAGE_TEXT:
             return text(record.message);
@@ -115,10 +105,10 @@ DB2LITE_EXPORT SQLRETURN SQL_API SQLGetDiagFieldW(SQLSMALLINT type, SQLHANDLE ha
         case SQL_DIAG_SERVER_NAME:
             return text("db2lite");
         case SQL_DIAG_ROW_NUMBER:
-            put(value, record.row_number);
+            db2lite_store(value, record.row_number);
             return SQL_SUCCESS;
         case SQL_DIAG_COLUMN_NUMBER:
-            put(value, record.column_number);
+            db2lite_store(value, record.column_number);
             return SQL_SUCCESS;
         default:
             return SQL_ERROR;

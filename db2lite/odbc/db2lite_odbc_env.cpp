@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "db2lite_odbc_answer.h"
 #include "db2lite_odbc_call.h"
 #include "db2lite_odbc_registry.h"
 
@@ -150,13 +151,7 @@ DB2LITE_EXPORT SQLRETURN SQL_API SQLGetEnvAttr(SQLHENV handle, SQLINTEGER attrib
             default:
                 throw db2lite_msg::invalid_attribute();
         }
-        if (value != nullptr) {
-            *static_cast<SQLINTEGER*>(value) = result;
-        }
-        if (length != nullptr) {
-            *length = sizeof(SQLINTEGER);
-        }
-        return SQL_SUCCESS;
+        return db2lite_answer(value, length, result);
     });
 }
 

@@ -1,6 +1,6 @@
 // SQLGetInfoW: what the driver and the database it speaks for can do.
-#include <cstring>
 
+#include "db2lite_odbc_answer.h"
 #include "db2lite_odbc_call.h"
 #include "db2lite_odbc_strings.h"
 #include "db2lite_types.h"
@@ -240,24 +240,10 @@ DB2LITE_EXPORT SQLRETURN SQL_API SQLGetInfoW(SQLHDBC handle, SQLUSMALLINT type, 
                 }
                 return db2lite_success(dbc);
             }
-            case info_answer::kind_t::small: {
-                const auto v = static_cast<SQLUSMALLINT>(a.number);
-                if (value != nullptr) {
-                    std::memcpy(value, &v, sizeof v);
-                }
-                if (length != nullptr) {
-                    *length = sizeof v;
-                }
-                return SQL_SUCCESS;
-            }
+            case info_answer::kind_t::small:
+                return db2lite_answer(value, length, static_cast<SQLUSMALLINT>(a.number));
             case info_answer::kind_t::integer:
-                if (value != nullptr) {
-                    std::memcpy(value, &a.number, sizeof a.number);
-                }
-                if (length != nullptr) {
-                    *length = sizeof a.number;
-                }
-                return SQL_SUCCESS;
+                return db2lite_answer(value, length, a.number);
         }
         return SQL_SUCCESS;
     });
