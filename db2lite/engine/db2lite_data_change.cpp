@@ -1,6 +1,8 @@
 #include "db2lite_data_change.h"
 
+#include "db2lite_bind.h"
 #include "db2lite_messages.h"
+#include "db2lite_rewriter.h"
 #include "db2lite_session.h"
 
 db2lite_table_def db2lite_change_target(db2lite_session& session, const db2lite_object_name& name) {
@@ -9,4 +11,22 @@ db2lite_table_def db2lite_change_target(db2lite_session& session, const db2lite_
         throw db2lite_msg::read_only_target();
     }
     return table;
+}
+
+void db2lite_searched_change::prepare(db2lite_session& session, int marker_count,
+                                      db2lite_rewriter& rewriter, db2lite_token_range where) {
+    if (!where.empty()) {
+        rewriter.append(" WHERE ");
+        rewriter.expression(where);
+    }
+    rewriter.verify_columns();
+    rewriter.build_indexes_if_selective();
+    markers_ = rewriter.markers();
+    scratch_.assign(static_cast<std::size_t>(marker_count), std::string());
+    db2lite_guarded_prepare guard(session.functions());
+    stmt_ = db2lite_stmt(session.db(), rewriter.text(), true);
+}
+
+void db2lite_searched_change::bind(db2lite_parameters& parameters, std::size_t row) {
+    db2lite_bind_markers(stmt_.get(), markers_, parameters, row, scratch_);
 }

@@ -1,14 +1,20 @@
 #pragma once
 
+#include <sqlite3.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "db2lite_ast.h"
 #include "db2lite_catalog_types.h"
 #include "db2lite_error.h"
+#include "db2lite_sqlite.h"
 #include "db2lite_statement.h"
 
+class db2lite_rewriter;
 class db2lite_session;
 
 // What INSERT, UPDATE and DELETE share: the table they write and the run over the
@@ -44,3 +50,34 @@ void db2lite_run_parameter_rows(db2lite_parameters& parameters, bool atomic,
         }
     }
 }
+
+// The SQLite statement of a searched UPDATE or DELETE.
+class db2lite_searched_change {
+  public:
+    // Ends the text `rewriter` holds with the WHERE clause and prepares it.
+    void prepare(db2lite_session& session, int marker_count, db2lite_rewriter& rewriter,
+                 db2lite_token_range where);
+
+    // Runs it for parameter row `row` and returns the rows it changed; a failed step resets
+    // the statement and raises what `failure(rc)` makes of it.
+    template <class Failure>
+    int run(sqlite3* db, db2lite_parameters& parameters, std::size_t row, Failure&& failure) {
+        sqlite3_stmt* stmt = stmt_.get();
+        bind(parameters, row);
+        const int rc = sqlite3_step(stmt);
+        if (rc != SQLITE_DONE) {
+            sqlite3_reset(stmt);
+            throw failure(rc);
+        }
+        const int changed = sqlite3_changes(db);
+        sqlite3_reset(stmt);
+        return changed;
+    }
+
+  private:
+    void bind(db2lite_parameters& parameters, std::size_t row);
+
+    std::vector<int> markers_;
+    std::vector<std::string> scratch_;
+    db2lite_stmt stmt_;
+};

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "db2lite_bind.h"
 #include "db2lite_constraint.h"
 #include "db2lite_data_change.h"
 #include "db2lite_messages.h"
@@ -103,20 +102,13 @@ class update_statement : public db2lite_statement {
                 {&table_, &table_.columns[static_cast<std::size_t>(colno)]});
         }
         db2lite_execution execution;
-        sqlite3_stmt* stmt = stmt_.get();
         db2lite_run_parameter_rows(parameters, atomic, execution, [&](std::size_t r) {
-            db2lite_bind_markers(stmt, markers_, parameters, r, scratch_);
-            const int rc = sqlite3_step(stmt);
-            if (rc != SQLITE_DONE) {
-                sqlite3_reset(stmt);
-                if (functions.pending_error) {
-                    throw functions.take_error(session_.db(), rc);
-                }
-                throw db2lite_constraint_error(session_.db(), rc, table_);
-            }
-            const int updated = sqlite3_changes(session_.db());
-            sqlite3_reset(stmt);
-            return updated;
+            return searched_.run(session_.db(), parameters, r, [&](int rc) {
+                // A value db2lite_assign refused, or a key or NOT NULL the table holds.
+                return functions.pending_error
+                           ? functions.take_error(session_.db(), rc)
+                           : db2lite_constraint_error(session_.db(), rc, table_);
+            });
         });
         scope.commit();
         execution.no_data = execution.row_count == 0 && execution.row_errors.empty();
@@ -168,16 +160,7 @@ class update_statement : public db2lite_statement {
                 range.end - range.begin == 1 && tokens[range.begin].kind == tk::parameter;
             rewriter.append(", " + std::to_string(k) + (host ? ", 1)" : ", 0)"));
         }
-        if (!ast_.where.empty()) {
-            rewriter.append(" WHERE ");
-            rewriter.expression(ast_.where);
-        }
-        rewriter.verify_columns();
-        rewriter.build_indexes_if_selective();
-        markers_ = rewriter.markers();
-        scratch_.assign(static_cast<std::size_t>(parsed_->marker_count), std::string());
-        db2lite_guarded_prepare guard(session_.functions());
-        stmt_ = db2lite_stmt(session_.db(), rewriter.text(), true);
+        searched_.prepare(session_, parsed_->marker_count, rewriter, ast_.where);
     }
 
     db2lite_session& session_;
@@ -186,9 +169,7 @@ class update_statement : public db2lite_statement {
     std::int64_t version_ = 0;
     db2lite_table_def table_;
     std::vector<int> target_colnos_;
-    std::vector<int> markers_;
-    std::vector<std::string> scratch_;
-    db2lite_stmt stmt_;
+    db2lite_searched_change searched_;
 };
 
 }  // namespace

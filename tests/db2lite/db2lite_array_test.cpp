@@ -270,6 +270,71 @@ TEST_F(db2lite_arrays, rows_marked_ignore_are_skipped) {
     EXPECT_EQ(status[2], SQL_PARAM_SUCCESS);
 }
 
+TEST_F(db2lite_arrays, searched_update_and_delete_run_once_per_parameter_row) {
+    run("CREATE TABLE P (K INTEGER NOT NULL PRIMARY KEY, V VARCHAR(3))");
+    run("INSERT INTO P VALUES (1, 'a'), (2, 'b'), (3, 'c'), (4, 'd')");
+    char values[4][8] = {"x", "toolong", "z", "w"};
+    SQLLEN value_ind[4] = {SQL_NTS, SQL_NTS, SQL_NTS, SQL_NTS};
+    SQLINTEGER keys[4] = {1, 2, 9, 3};
+    SQLUSMALLINT status[4];
+    // An UPDATE takes a value and a key per row, a DELETE a key.
+    const auto prepare_change = [&](statement& stmt, const char* sql, SQLULEN rows) {
+        ASSERT_EQ(stmt.prepare(sql), SQL_SUCCESS) << describe(stmt.diag());
+        ASSERT_EQ(stmt.set_attr(SQL_ATTR_PARAMSET_SIZE, rows), SQL_SUCCESS);
+        ASSERT_EQ(stmt.set_attr_pointer(SQL_ATTR_PARAM_STATUS_PTR, status), SQL_SUCCESS);
+        SQLSMALLINT markers = 0;
+        ASSERT_EQ(SQLNumParams(stmt.handle(), &markers), SQL_SUCCESS);
+        if (markers == 2) {
+            bind(stmt.handle(), 1, SQL_C_CHAR, SQL_VARCHAR, 3, 0, values, 8, value_ind);
+        }
+        bind(stmt.handle(), static_cast<SQLUSMALLINT>(markers), SQL_C_SLONG, SQL_INTEGER, 0, 0,
+             keys, 4, nullptr);
+    };
+    SQLLEN count = 0;
+    {
+        // Row by row: the value too long is refused alone, the key that matches nothing
+        // changes nothing, the others land.
+        statement stmt(dbc_);
+        prepare_change(stmt, "UPDATE P SET V = ? WHERE K = ?", 4);
+        ASSERT_EQ(stmt.set_attr(1256 /* SQL_ATTR_PARAMOPT_ATOMIC */, 0 /* SQL_ATOMIC_NO */),
+                  SQL_SUCCESS);
+        ASSERT_EQ(stmt.execute(), SQL_SUCCESS_WITH_INFO);
+        const auto records = stmt.diag();
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].row, 2);
+        EXPECT_EQ(records[0].state, "22001");
+        EXPECT_EQ(std::vector<SQLUSMALLINT>(status, status + 4),
+                  (std::vector<SQLUSMALLINT>{SQL_PARAM_SUCCESS, SQL_PARAM_ERROR, SQL_PARAM_SUCCESS,
+                                             SQL_PARAM_SUCCESS}));
+        SQLRowCount(stmt.handle(), &count);
+        EXPECT_EQ(count, 2);
+    }
+    {
+        // As one unit: the bad second row undoes the first.
+        statement stmt(dbc_);
+        std::memcpy(values[0], "q", 2);
+        prepare_change(stmt, "UPDATE P SET V = ? WHERE K = ?", 2);
+        ASSERT_EQ(stmt.execute(), SQL_ERROR);
+        const auto records = stmt.diag();
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].row, 2);
+    }
+    EXPECT_EQ(query("SELECT K, V FROM P ORDER BY K"),
+              (std::vector<row>{{"1", "x"}, {"2", "b"}, {"3", "w"}, {"4", "d"}}));
+    {
+        statement stmt(dbc_);
+        keys[0] = 4;
+        keys[1] = 8;
+        prepare_change(stmt, "DELETE FROM P WHERE K = ?", 2);
+        ASSERT_EQ(stmt.execute(), SQL_SUCCESS) << describe(stmt.diag());
+        SQLRowCount(stmt.handle(), &count);
+        EXPECT_EQ(count, 1);
+        keys[0] = 9;
+        EXPECT_EQ(stmt.execute(), SQL_NO_DATA);
+    }
+    EXPECT_EQ(query("SELECT K FROM P ORDER BY K"), (std::vector<row>{{"1"}, {"2"}, {"3"}}));
+}
+
 // One host variable of a C type into a column of a DB2 type.
 struct host_case {
     const char* name;
