@@ -139,18 +139,6 @@ const std::vector<view_def>& catalogue_views() {
     return views;
 }
 
-std::string quote_name(std::string_view name) {
-    std::string out = "\"";
-    for (const char c : name) {
-        out += c;
-        if (c == '"') {
-            out += '"';
-        }
-    }
-    out += '"';
-    return out;
-}
-
 std::string colnos_text(const db2lite_index_def& index) {
     std::string out;
     for (const auto& c : index.columns) {
@@ -246,7 +234,7 @@ db2lite_owned_cell read_cell(db2lite_stmt& stmt, int column) {
 // The SQLite view of a catalogue view and its entry among the catalogue's tables.
 void create_view(sqlite3* db, db2lite_catalog& catalog, const view_def& view, int table_id) {
     std::string ddl =
-        "CREATE VIEW " + quote_name(std::string(view.schema) + "." + view.name) + " AS SELECT ";
+        "CREATE VIEW " + db2lite_quoted(std::string(view.schema) + "." + view.name) + " AS SELECT ";
     db2lite_table_def table;
     table.schema = view.schema;
     table.name = view.name;
@@ -261,7 +249,7 @@ void create_view(sqlite3* db, db2lite_catalog& catalog, const view_def& view, in
         }
         ddl += column.source;
         ddl += " AS ";
-        ddl += quote_name(column.name);
+        ddl += db2lite_quoted(column.name);
         db2lite_column_def def;
         def.name = column.name;
         def.colno = static_cast<int>(i);

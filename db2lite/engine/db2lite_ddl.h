@@ -34,6 +34,10 @@ db2lite_table_def user_table(db2lite_ddl_context& ctx, const db2lite_object_name
 void ensure_schema(db2lite_ddl_context& ctx, const std::string& schema);
 // SQL0553N for a new object in a schema whose name starts with SYS.
 void check_user_schema(const std::string& schema);
+// The column a key or an index names, not yet among `index`'s: SQL0205N when the table has
+// none of that name, SQL0612N when the key names it twice, SQL0350N for a large object.
+const db2lite_column_def& key_column(const db2lite_table_def& table, const db2lite_index_def& index,
+                                     const std::string& name);
 // A PRIMARY KEY or UNIQUE constraint with its index.
 void add_key(db2lite_ddl_context& ctx, db2lite_table_def& table, const db2lite_key_clause& key);
 // The attributes of an identity column from its options, as DB2 fills the omitted ones.

@@ -2,8 +2,8 @@
 
 #include "db2lite_ddl.h"
 #include "db2lite_messages.h"
-#include "db2lite_rewriter.h"
 #include "db2lite_session.h"
+#include "db2lite_sqlite.h"
 #include "db2lite_storage_index.h"
 
 namespace db2lite_ddl {
@@ -34,31 +34,37 @@ void ensure_schema(db2lite_ddl_context& ctx, const std::string& schema) {
 }
 
 void drop_storage_object(db2lite_ddl_context& ctx, const char* kind, const std::string& storage) {
-    const std::string sql = std::string("DROP ") + kind + " " + db2lite_rewriter::quote(storage);
+    const std::string sql = std::string("DROP ") + kind + " " + db2lite_quoted(storage);
     db2lite_exec(ctx.session.db(), sql.c_str());
+}
+
+const db2lite_column_def& key_column(const db2lite_table_def& table, const db2lite_index_def& index,
+                                     const std::string& name) {
+    const int colno = table.find_column(name);
+    if (colno < 0) {
+        throw db2lite_msg::column_not_in_table(name, table.qualified_name());
+    }
+    for (const auto& c : index.columns) {
+        if (c.colno == colno) {
+            throw db2lite_msg::duplicate_name(name);
+        }
+    }
+    const auto& column = table.columns[static_cast<std::size_t>(colno)];
+    if (db2lite_types::is_lob(column.type)) {
+        throw db2lite_msg::lob_in_key(column.name);
+    }
+    return column;
 }
 
 void add_key(db2lite_ddl_context& ctx, db2lite_table_def& table, const db2lite_key_clause& key) {
     auto& catalog = ctx.session.catalog();
     db2lite_index_def index;
     for (const auto& name : key.columns) {
-        const int colno = table.find_column(name);
-        if (colno < 0) {
-            throw db2lite_msg::column_not_in_table(name, table.qualified_name());
-        }
-        for (const auto& c : index.columns) {
-            if (c.colno == colno) {
-                throw db2lite_msg::duplicate_name(name);
-            }
-        }
-        const auto& column = table.columns[static_cast<std::size_t>(colno)];
-        if (db2lite_types::is_lob(column.type)) {
-            throw db2lite_msg::lob_in_key(column.name);
-        }
+        const db2lite_column_def& column = key_column(table, index, name);
         if (column.nullable) {
             throw db2lite_msg::nullable_key_column(column.name);
         }
-        index.columns.push_back({colno, false});
+        index.columns.push_back({column.colno, false});
     }
     if (key.primary && table.primary_key() != nullptr) {
         throw db2lite_msg::table_already_has_key(table.qualified_name(), "PRIMARY");

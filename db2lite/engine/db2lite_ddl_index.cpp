@@ -19,19 +19,7 @@ void create_index(db2lite_ddl_context& ctx, const db2lite_create_index& create) 
                                          db2lite_msg::object_kind::index);
     }
     for (const auto& [name, descending] : create.columns) {
-        const int colno = table.find_column(name);
-        if (colno < 0) {
-            throw db2lite_msg::column_not_in_table(name, table.qualified_name());
-        }
-        for (const auto& c : index.columns) {
-            if (c.colno == colno) {
-                throw db2lite_msg::duplicate_name(name);
-            }
-        }
-        if (db2lite_types::is_lob(table.columns[static_cast<std::size_t>(colno)].type)) {
-            throw db2lite_msg::lob_in_key(name);
-        }
-        index.columns.push_back({colno, descending});
+        index.columns.push_back({key_column(table, index, name).colno, descending});
     }
     index.unique_rule = create.unique ? 'U' : 'D';
     index.exclude_null_keys = create.exclude_null_keys;

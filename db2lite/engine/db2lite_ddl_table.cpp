@@ -4,8 +4,8 @@
 #include "db2lite_assign.h"
 #include "db2lite_ddl.h"
 #include "db2lite_messages.h"
-#include "db2lite_rewriter.h"
 #include "db2lite_session.h"
+#include "db2lite_sqlite.h"
 
 namespace {
 
@@ -235,13 +235,13 @@ void create_table(db2lite_ddl_context& ctx, const db2lite_create_table& create) 
     ensure_schema(ctx, table.schema);
     table.table_id = catalog.next_table_id();
     table.storage = catalog.free_storage_name(table.schema + "." + table.name);
-    std::string sql = "CREATE TABLE " + db2lite_rewriter::quote(table.storage) + " (";
+    std::string sql = "CREATE TABLE " + db2lite_quoted(table.storage) + " (";
     for (std::size_t i = 0; i < table.columns.size(); ++i) {
         const auto& column = table.columns[i];
         if (i > 0) {
             sql += ", ";
         }
-        sql += db2lite_rewriter::quote(column.name);
+        sql += db2lite_quoted(column.name);
         sql += ' ';
         sql += db2lite_types::storage_declaration(column.type);
         if (!column.nullable) {

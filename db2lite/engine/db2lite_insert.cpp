@@ -123,14 +123,14 @@ class insert_statement : public db2lite_statement {
             build_query(targets);
         }
         // One SQLite insert of every column; each row binds them all.
-        std::string sql = "INSERT INTO " + db2lite_rewriter::quote(table_.storage) + " (";
+        std::string sql = "INSERT INTO " + db2lite_quoted(table_.storage) + " (";
         std::string values;
         for (std::size_t c = 0; c < table_.columns.size(); ++c) {
             if (c > 0) {
                 sql += ", ";
                 values += ", ";
             }
-            sql += db2lite_rewriter::quote(table_.columns[c].name);
+            sql += db2lite_quoted(table_.columns[c].name);
             values += "?" + std::to_string(c + 1);
         }
         sql += ") VALUES (" + values + ")";

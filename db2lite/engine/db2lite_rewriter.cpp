@@ -149,20 +149,6 @@ struct db2lite_rewriter::frame {
 db2lite_rewriter::db2lite_rewriter(db2lite_session& session, const db2lite_parsed& parsed)
     : session_(session), parsed_(parsed) {}
 
-std::string db2lite_rewriter::quote(std::string_view name) {
-    std::string out;
-    out.reserve(name.size() + 2);
-    out += '"';
-    for (const char c : name) {
-        out += c;
-        if (c == '"') {
-            out += '"';
-        }
-    }
-    out += '"';
-    return out;
-}
-
 void db2lite_rewriter::space() {
     if (!out_.empty() && out_.back() != ' ') {
         out_ += ' ';
@@ -227,9 +213,9 @@ void db2lite_rewriter::expression(db2lite_token_range range) {
 
 void db2lite_rewriter::target(const db2lite_table_def& table, const std::string& correlation) {
     space();
-    out_ += quote(table.storage);
+    out_ += db2lite_quoted(table.storage);
     out_ += " AS ";
-    out_ += quote(correlation.empty() ? table.name : correlation);
+    out_ += db2lite_quoted(correlation.empty() ? table.name : correlation);
     tables_.push_back(table);
 }
 
@@ -289,15 +275,15 @@ std::size_t db2lite_rewriter::table_reference(std::size_t i, std::size_t end, fr
     i = alias(i, end, correlation);
     space();
     if (schema.empty() && common_tables_.count(name) != 0) {
-        out_ += quote(name);
+        out_ += db2lite_quoted(name);
         if (!correlation.empty()) {
-            out_ += " AS " + quote(correlation);
+            out_ += " AS " + db2lite_quoted(correlation);
         }
     } else {
         const db2lite_table_def& table = resolve(schema, name);
-        out_ += quote(table.storage);
+        out_ += db2lite_quoted(table.storage);
         out_ += " AS ";
-        out_ += quote(correlation.empty() ? table.name : correlation);
+        out_ += db2lite_quoted(correlation.empty() ? table.name : correlation);
     }
     f.expect_table = false;
     return i;
@@ -333,7 +319,7 @@ std::size_t db2lite_rewriter::name_chain(std::size_t i, std::size_t end) {
         if (fn.kind == tk::word) {
             out_ += function_name(fn.text);
         } else {
-            out_ += quote(fn.text);
+            out_ += db2lite_quoted(fn.text);
         }
         return j;
     }
@@ -351,7 +337,7 @@ std::size_t db2lite_rewriter::name_chain(std::size_t i, std::size_t end) {
         if (p > first) {
             out_ += '.';
         }
-        out_ += quote(tokens[parts[p]].text);
+        out_ += db2lite_quoted(tokens[parts[p]].text);
     }
     if (star) {
         out_ += ".*";
@@ -701,7 +687,7 @@ void db2lite_rewriter::emit(db2lite_token_range range, bool name_items) {
                         std::string correlation;
                         i = alias(i, end, correlation);
                         if (!correlation.empty()) {
-                            out_ += " AS " + quote(correlation);
+                            out_ += " AS " + db2lite_quoted(correlation);
                         }
                     }
                     continue;

@@ -37,8 +37,6 @@ class db2lite_rewriter {
     // pending indexes must exist before SQLite plans it.
     void build_indexes_if_selective() const;
 
-    static std::string quote(std::string_view name);
-
     // SQLite finds columns whatever their case; DB2 does not. Raises SQL0206N for a column
     // name that only matches a column of the statement's tables in another case.
     void verify_columns() const;

@@ -14,6 +14,9 @@
 db2lite_error db2lite_sqlite_error(sqlite3* db, int rc);
 [[noreturn]] void db2lite_raise_sqlite(sqlite3* db, int rc);
 
+// An SQLite identifier: the name between double quotes, its own double quotes doubled.
+std::string db2lite_quoted(std::string_view name);
+
 // Runs SQL text that returns no rows; raises on failure.
 void db2lite_exec(sqlite3* db, const char* sql);
 

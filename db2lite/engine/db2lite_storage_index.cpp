@@ -1,7 +1,6 @@
 #include "db2lite_storage_index.h"
 
 #include "db2lite_messages.h"
-#include "db2lite_rewriter.h"
 #include "db2lite_sqlite.h"
 
 void db2lite_create_storage_index(sqlite3* db, const db2lite_table_def& table,
@@ -11,11 +10,10 @@ void db2lite_create_storage_index(sqlite3* db, const db2lite_table_def& table,
         nullable = nullable || table.columns[static_cast<std::size_t>(c.colno)].nullable;
     }
     std::string sql = index.is_unique() ? "CREATE UNIQUE INDEX " : "CREATE INDEX ";
-    sql += db2lite_rewriter::quote(index.storage) + " ON " +
-           db2lite_rewriter::quote(table.storage) + " (";
+    sql += db2lite_quoted(index.storage) + " ON " + db2lite_quoted(table.storage) + " (";
     for (std::size_t i = 0; i < index.columns.size(); ++i) {
         const auto& column = table.columns[static_cast<std::size_t>(index.columns[i].colno)];
-        const std::string name = db2lite_rewriter::quote(column.name);
+        const std::string name = db2lite_quoted(column.name);
         if (i > 0) {
             sql += ", ";
         }
@@ -43,7 +41,7 @@ void db2lite_create_storage_index(sqlite3* db, const db2lite_table_def& table,
             if (i > 0) {
                 sql += " OR ";
             }
-            sql += db2lite_rewriter::quote(column.name) + " IS NOT NULL";
+            sql += db2lite_quoted(column.name) + " IS NOT NULL";
         }
     }
     const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);

@@ -149,7 +149,7 @@ class update_statement : public db2lite_statement {
             if (k > 0) {
                 rewriter.append(", ");
             }
-            rewriter.append(db2lite_rewriter::quote(column.name));
+            rewriter.append(db2lite_quoted(column.name));
             rewriter.append(" = db2lite_assign(");
             if (is_default) {
                 rewriter.append(default_sql(column, session_.user()));

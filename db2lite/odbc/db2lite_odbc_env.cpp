@@ -88,15 +88,8 @@ DB2LITE_EXPORT SQLRETURN SQL_API SQLFreeHandle(SQLSMALLINT type, SQLHANDLE handl
             delete dbc;
             return SQL_SUCCESS;
         }
-        case SQL_HANDLE_STMT: {
-            db2lite_odbc_statement* stmt = db2lite_stmt_of(handle);
-            if (stmt == nullptr) {
-                return SQL_INVALID_HANDLE;
-            }
-            std::lock_guard<std::recursive_mutex> lock(stmt->connection->mutex);
-            db2lite_free_statement(stmt);
-            return SQL_SUCCESS;
-        }
+        case SQL_HANDLE_STMT:
+            return db2lite_drop_statement(handle);
         default:
             return SQL_INVALID_HANDLE;
     }

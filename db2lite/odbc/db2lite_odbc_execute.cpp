@@ -339,13 +339,7 @@ DB2LITE_EXPORT SQLRETURN SQL_API SQLCloseCursor(SQLHSTMT handle) {
 
 DB2LITE_EXPORT SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT handle, SQLUSMALLINT option) {
     if (option == SQL_DROP) {
-        db2lite_odbc_statement* stmt = db2lite_stmt_of(handle);
-        if (stmt == nullptr) {
-            return SQL_INVALID_HANDLE;
-        }
-        std::lock_guard<std::recursive_mutex> lock(stmt->connection->mutex);
-        db2lite_free_statement(stmt);
-        return SQL_SUCCESS;
+        return db2lite_drop_statement(handle);
     }
     return db2lite_statement_call(handle, [&](db2lite_odbc_statement& stmt) -> SQLRETURN {
         switch (option) {

@@ -90,3 +90,13 @@ void db2lite_free_statement(db2lite_odbc_statement* stmt) {
     stmt->magic = 0;
     delete stmt;
 }
+
+SQLRETURN db2lite_drop_statement(SQLHSTMT handle) {
+    db2lite_odbc_statement* stmt = db2lite_stmt_of(handle);
+    if (stmt == nullptr) {
+        return SQL_INVALID_HANDLE;
+    }
+    std::lock_guard<std::recursive_mutex> lock(stmt->connection->mutex);
+    db2lite_free_statement(stmt);
+    return SQL_SUCCESS;
+}

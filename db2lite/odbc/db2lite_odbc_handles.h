@@ -185,3 +185,6 @@ db2lite_odbc_statement* db2lite_stmt_of(SQLHANDLE handle);
 db2lite_odbc_handle* db2lite_handle_of(SQLSMALLINT type, SQLHANDLE handle);
 
 void db2lite_free_statement(db2lite_odbc_statement* stmt);
+// A statement handle the application frees (SQLFreeHandle, SQLFreeStmt with SQL_DROP):
+// checked, then freed under its connection's lock.
+SQLRETURN db2lite_drop_statement(SQLHSTMT handle);
