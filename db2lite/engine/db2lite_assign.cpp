@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "db2lite_decimal.h"
+#include "db2lite_hex.h"
 #include "db2lite_messages.h"
 #include "db2lite_utf.h"
 
@@ -344,19 +345,6 @@ void assign_character(const db2lite_column_def& column, const db2lite_source_val
     out = db2lite_cell::of_text(text);
 }
 
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 void assign_binary(const db2lite_column_def& column, const db2lite_source_value& v,
                    std::string& scratch, db2lite_cell& out) {
     std::string_view bytes;
@@ -373,17 +361,8 @@ void assign_binary(const db2lite_column_def& column, const db2lite_source_value&
             const std::string_view text = text_of(v, converted);
             if (v.host_variable && v.binary_parameter) {
                 // ODBC hands binary parameters given as characters over in hexadecimal.
-                if (text.size() % 2 != 0) {
+                if (!db2lite_hex::decode(text, scratch)) {
                     throw db2lite_msg::invalid_character_value();
-                }
-                scratch.clear();
-                for (std::size_t i = 0; i < text.size(); i += 2) {
-                    const int high = hex_digit(text[i]);
-                    const int low = hex_digit(text[i + 1]);
-                    if (high < 0 || low < 0) {
-                        throw db2lite_msg::invalid_character_value();
-                    }
-                    scratch += static_cast<char>(high * 16 + low);
                 }
                 bytes = scratch;
             } else if (text.data() == converted.data()) {

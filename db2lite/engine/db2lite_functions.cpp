@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "db2lite_assign.h"
+#include "db2lite_hex.h"
 #include "db2lite_messages.h"
 #include "db2lite_source_value.h"
 #include "db2lite_sqlite.h"
@@ -177,18 +178,14 @@ void hex_function(sqlite3_context* ctx, int, sqlite3_value** argv) {
         sqlite3_result_null(ctx);
         return;
     }
-    static constexpr char digits[] = "0123456789ABCDEF";
-    const auto* bytes = static_cast<const unsigned char*>(sqlite3_value_blob(argv[0]));
+    const auto* bytes = static_cast<const char*>(sqlite3_value_blob(argv[0]));
     const auto size = static_cast<sqlite3_uint64>(sqlite3_value_bytes(argv[0]));
     auto* out = static_cast<char*>(sqlite3_malloc64(2 * size + 1));
     if (out == nullptr) {
         sqlite3_result_error_nomem(ctx);
         return;
     }
-    for (sqlite3_uint64 k = 0; k < size; ++k) {
-        out[2 * k] = digits[bytes[k] >> 4];
-        out[2 * k + 1] = digits[bytes[k] & 15];
-    }
+    db2lite_hex::write(std::string_view(bytes, size), out);
     sqlite3_result_text64(ctx, out, 2 * size, sqlite3_free, SQLITE_UTF8);
 }
 

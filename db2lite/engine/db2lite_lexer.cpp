@@ -1,5 +1,6 @@
 #include "db2lite_lexer.h"
 
+#include "db2lite_hex.h"
 #include "db2lite_messages.h"
 
 namespace {
@@ -20,19 +21,6 @@ bool is_name_part(unsigned char c) {
 }
 bool is_space(unsigned char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 class lexer {
@@ -111,20 +99,9 @@ class lexer {
 
     void read_hex_string(db2lite_token& token, std::size_t quote_at) {
         read_quoted_string(token, quote_at);
-        const std::string digits = std::move(token.text);
-        if (digits.size() % 2 != 0) {
-            throw db2lite_msg::invalid_hex_constant(sql_.substr(token.offset, pos_ - token.offset));
-        }
         std::string bytes;
-        bytes.reserve(digits.size() / 2);
-        for (std::size_t i = 0; i < digits.size(); i += 2) {
-            const int high = hex_value(digits[i]);
-            const int low = hex_value(digits[i + 1]);
-            if (high < 0 || low < 0) {
-                throw db2lite_msg::invalid_hex_constant(
-                    sql_.substr(token.offset, pos_ - token.offset));
-            }
-            bytes += static_cast<char>(high * 16 + low);
+        if (!db2lite_hex::decode(token.text, bytes)) {
+            throw db2lite_msg::invalid_hex_constant(sql_.substr(token.offset, pos_ - token.offset));
         }
         token.kind = db2lite_token_kind::hex_string;
         token.text = std::move(bytes);

@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "db2lite_hex.h"
 #include "db2lite_messages.h"
 #include "db2lite_session.h"
 
@@ -721,19 +722,13 @@ void db2lite_rewriter::emit(db2lite_token_range range, bool name_items) {
                 out_ += '\'';
                 ++i;
                 continue;
-            case tk::hex_string: {
-                static constexpr char digits[] = "0123456789ABCDEF";
+            case tk::hex_string:
                 space();
                 out_ += "X'";
-                for (const char c : t.text) {
-                    const auto b = static_cast<unsigned char>(c);
-                    out_ += digits[b >> 4];
-                    out_ += digits[b & 15];
-                }
+                db2lite_hex::append(t.text, out_);
                 out_ += '\'';
                 ++i;
                 continue;
-            }
             case tk::integer:
             case tk::decimal:
             case tk::floating:

@@ -5,6 +5,7 @@
 
 #include "db2lite_constraint.h"
 #include "db2lite_data_change.h"
+#include "db2lite_hex.h"
 #include "db2lite_messages.h"
 #include "db2lite_rewriter.h"
 #include "db2lite_session.h"
@@ -52,13 +53,8 @@ std::string default_sql(const db2lite_column_def& column, const std::string& use
         case db2lite_cell::type_t::text:
             return quoted(v.bytes);
         case db2lite_cell::type_t::blob: {
-            static constexpr char digits[] = "0123456789ABCDEF";
             std::string out = "X'";
-            for (const char c : v.bytes) {
-                const auto b = static_cast<unsigned char>(c);
-                out += digits[b >> 4];
-                out += digits[b & 15];
-            }
+            db2lite_hex::append(v.bytes, out);
             return out + "'";
         }
         case db2lite_cell::type_t::null:

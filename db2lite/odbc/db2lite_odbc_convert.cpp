@@ -7,6 +7,7 @@
 
 #include "db2lite_datetime.h"
 #include "db2lite_decimal.h"
+#include "db2lite_hex.h"
 #include "db2lite_messages.h"
 #include "db2lite_odbc_answer.h"
 #include "db2lite_odbc_binding.h"
@@ -44,17 +45,10 @@ void text_form(const db2lite_cell& cell, const db2lite_type& type, std::string& 
             out.assign(buffer, r.ptr);
             return;
         }
-        case ct::blob: {
-            static constexpr char digits[] = "0123456789ABCDEF";
+        case ct::blob:
             out.clear();
-            out.reserve(cell.size * 2);
-            for (std::size_t i = 0; i < cell.size; ++i) {
-                const auto b = static_cast<unsigned char>(cell.data[i]);
-                out += digits[b >> 4];
-                out += digits[b & 15];
-            }
+            db2lite_hex::append(cell.bytes(), out);
             return;
-        }
         case ct::null:
             out.clear();
             return;

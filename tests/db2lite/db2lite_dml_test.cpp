@@ -34,6 +34,8 @@ TEST_F(db2lite_dml, fails_where_db2_fails) {
                    {"INSERT INTO T (ID, G) VALUES (7, 'ééé')", -433, "22001"},
                    {"INSERT INTO T (ID, C) VALUES (7, 'abc')", -433, "22001"},
                    {"INSERT INTO T (ID, BIN) VALUES (7, X'010203')", -433, "22001"},
+                   {"INSERT INTO T (ID, BIN) VALUES (7, X'ABC')", -110, "42606"},
+                   {"INSERT INTO T (ID, BIN) VALUES (7, X'0G')", -110, "42606"},
                    {"INSERT INTO T (ID, S) VALUES (7, 'x')", -420, "22018"},
                    {"INSERT INTO T (ID, DA) VALUES (7, '2001-02-30')", -181, "22007"},
                    {"INSERT INTO T (ID, DA) VALUES (7, 'yesterday')", -180, "22007"},
