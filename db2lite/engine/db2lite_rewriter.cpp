@@ -351,14 +351,7 @@ bool db2lite_rewriter::special_register(std::size_t& i, std::size_t end) {
     const auto& t = tokens[i];
     auto literal = [this](const std::string& value) {
         space();
-        out_ += '\'';
-        for (const char c : value) {
-            out_ += c;
-            if (c == '\'') {
-                out_ += '\'';
-            }
-        }
-        out_ += '\'';
+        db2lite_append_string_constant(value, out_);
     };
     auto current = [this](char kind) {
         space();
@@ -712,14 +705,7 @@ void db2lite_rewriter::emit(db2lite_token_range range, bool name_items) {
                 continue;
             case tk::string:
                 space();
-                out_ += '\'';
-                for (const char c : t.text) {
-                    out_ += c;
-                    if (c == '\'') {
-                        out_ += '\'';
-                    }
-                }
-                out_ += '\'';
+                db2lite_append_string_constant(t.text, out_);
                 ++i;
                 continue;
             case tk::hex_string:

@@ -171,3 +171,14 @@ std::string db2lite_quoted(std::string_view name) {
     out += '"';
     return out;
 }
+
+void db2lite_append_string_constant(std::string_view text, std::string& out) {
+    out += '\'';
+    for (const char c : text) {
+        out += c;
+        if (c == '\'') {
+            out += '\'';
+        }
+    }
+    out += '\'';
+}

@@ -16,6 +16,9 @@ db2lite_error db2lite_sqlite_error(sqlite3* db, int rc);
 
 // An SQLite identifier: the name between double quotes, its own double quotes doubled.
 std::string db2lite_quoted(std::string_view name);
+// Appends an SQL string constant: the text between single quotes, its own single quotes
+// doubled.
+void db2lite_append_string_constant(std::string_view text, std::string& out);
 
 // Runs SQL text that returns no rows; raises on failure.
 void db2lite_exec(sqlite3* db, const char* sql);

@@ -18,14 +18,9 @@ using tk = db2lite_token_kind;
 // The SQL text of a column's default, for SET c = DEFAULT.
 std::string default_sql(const db2lite_column_def& column, const std::string& user) {
     auto quoted = [](std::string_view text) {
-        std::string out = "'";
-        for (const char c : text) {
-            out += c;
-            if (c == '\'') {
-                out += '\'';
-            }
-        }
-        return out + "'";
+        std::string out;
+        db2lite_append_string_constant(text, out);
+        return out;
     };
     switch (column.default_kind) {
         case db2lite_default_kind::none:

@@ -73,6 +73,17 @@ TEST_F(db2lite_dml, searched_update_or_delete_without_rows_is_no_data) {
     EXPECT_EQ(query("SELECT A FROM T ORDER BY A"), std::vector<row>({{"1"}, {"12"}, {"13"}}));
 }
 
+TEST_F(db2lite_dml, set_to_default_writes_each_kind_of_default) {
+    run("CREATE TABLE D (ID INTEGER NOT NULL, TX VARCHAR(10) DEFAULT 'it''s', "
+        "U VARCHAR(20) DEFAULT USER, B VARCHAR(2) FOR BIT DATA DEFAULT X'0AFF', "
+        "I INTEGER DEFAULT 42, R DOUBLE DEFAULT 2.5, N INTEGER, DA DATE DEFAULT CURRENT DATE)");
+    run("INSERT INTO D VALUES (1, 'x', 'y', X'00', 0, 0, 7, '2001-01-01')");
+    run("UPDATE D SET TX = DEFAULT, U = DEFAULT, B = DEFAULT, I = DEFAULT, R = DEFAULT, "
+        "N = DEFAULT, DA = DEFAULT");
+    EXPECT_EQ(query("SELECT TX, U, HEX(B), I, R, N, DA = CURRENT DATE FROM D"),
+              (std::vector<row>{{"it's", "MERVANE", "0AFF", "42", "2.5", std::nullopt, "1"}}));
+}
+
 // The values DB2 stores for constants of each type.
 TEST_F(db2lite_dml, constants_are_stored_as_db2_converts_them) {
     run("CREATE TABLE V (C CHAR(4), VC VARCHAR(10), G GRAPHIC(3), D DECIMAL(7,2), "
