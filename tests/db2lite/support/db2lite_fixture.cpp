@@ -15,6 +15,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "db2lite_statement_log.h"
+
 extern char** environ;
 
 namespace {
@@ -28,20 +30,6 @@ std::string make_temporary_folder() {
                                  std::string(std::strerror(errno)));
     }
     return pattern;
-}
-
-// Unescapes one line of the driver's statement log (\\, \n and \r).
-std::string unescape(const std::string& line) {
-    std::string out;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        if (line[i] == '\\' && i + 1 < line.size()) {
-            const char next = line[++i];
-            out += next == 'n' ? '\n' : (next == 'r' ? '\r' : next);
-        } else {
-            out += line[i];
-        }
-    }
-    return out;
 }
 
 }  // namespace
@@ -100,7 +88,7 @@ std::vector<std::string> db2lite_fixture::statement_log() const {
     std::ifstream in(log_);
     std::string line;
     while (std::getline(in, line)) {
-        statements.push_back(unescape(line));
+        statements.push_back(db2lite_statement_log::unescape(line));
     }
     return statements;
 }
