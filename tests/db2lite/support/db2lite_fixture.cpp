@@ -107,6 +107,17 @@ std::string db2lite_fixture::command_path() {
 
 int db2lite_fixture::run_command(const std::vector<std::string>& arguments,
                                  const std::string& input, std::string& output) {
+    std::vector<std::string> environment;
+    for (char** e = environ; *e != nullptr; ++e) {
+        environment.emplace_back(*e);
+    }
+    return run_program(command_path(), arguments, environment, input, output);
+}
+
+int db2lite_fixture::run_program(const std::string& program,
+                                 const std::vector<std::string>& arguments,
+                                 std::vector<std::string> environment, const std::string& input,
+                                 std::string& output) {
     int in_pipe[2];
     int out_pipe[2];
     if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0) {
@@ -117,15 +128,20 @@ int db2lite_fixture::run_command(const std::vector<std::string>& arguments,
     posix_spawn_file_actions_adddup2(&actions, in_pipe[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, out_pipe[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, out_pipe[1], STDERR_FILENO);
-    std::vector<std::string> argv_strings = {command_path()};
+    std::vector<std::string> argv_strings = {program};
     argv_strings.insert(argv_strings.end(), arguments.begin(), arguments.end());
+    std::vector<char*> envp;
+    for (auto& s : environment) {
+        envp.push_back(s.data());
+    }
+    envp.push_back(nullptr);
     std::vector<char*> argv;
     for (auto& s : argv_strings) {
         argv.push_back(s.data());
     }
     argv.push_back(nullptr);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(in_pipe[0]);
     close(out_pipe[1]);
@@ -134,8 +150,8 @@ int db2lite_fixture::run_command(const std::vector<std::string>& arguments,
         close(out_pipe[0]);
         throw std::runtime_error("cannot run " + argv_strings[0]);
     }
-    // The command may end before it reads its input (a wrong argument): writing to the pipe
-    // then raises SIGPIPE, which must not end the test process.
+    // The program may end before it reads all its input (a wrong argument): writing to the
+    // pipe then raises SIGPIPE, which must not end the test process.
     sigset_t pipe_signal;
     sigset_t previous;
     sigemptyset(&pipe_signal);

@@ -58,6 +58,11 @@ class db2lite_fixture {
     // its exit status and fills `output` with its standard output and error.
     static int run_command(const std::vector<std::string>& arguments, const std::string& input,
                            std::string& output);
+    // The same for any program (searched in PATH when its name has no slash), with
+    // `environment` ("NAME=value" entries) in place of this process's.
+    static int run_program(const std::string& program, const std::vector<std::string>& arguments,
+                           std::vector<std::string> environment, const std::string& input,
+                           std::string& output);
 
   private:
     options options_;
