@@ -41,13 +41,27 @@ bool is_text_sql_type(SQLSMALLINT type) {
     }
 }
 
-std::size_t wide_length(const unsigned char* slot, std::size_t capacity) {
+// The text in a slot of `capacity` characters: as long as its indicator says in bytes, or up
+// to its terminator when the indicator says SQL_NTS.
+std::u16string_view slot_text(const unsigned char* slot, SQLLEN indicator, std::size_t capacity) {
     const auto* text = reinterpret_cast<const char16_t*>(slot);
     std::size_t length = 0;
-    while (length < capacity && text[length] != u'\0') {
-        ++length;
+    if (indicator >= 0) {
+        length = std::min(static_cast<std::size_t>(indicator) / 2, capacity);
+    } else {
+        while (length < capacity && text[length] != u'\0') {
+            ++length;
+        }
     }
-    return length;
+    return std::u16string_view(text, length);
+}
+
+// A fixed-size value from a slot, which may be unaligned.
+template <typename T>
+T load(const unsigned char* slot) {
+    T value;
+    std::memcpy(&value, slot, sizeof value);
+    return value;
 }
 
 // Significant digits of a number's text (exponent excluded).
@@ -393,6 +407,21 @@ void db2_cache_column::write_number_text(std::size_t row, const ole_variant& val
     copy_text(row, wide, length);
 }
 
+template <typename T>
+void db2_cache_column::store(std::size_t row, T value) {
+    std::memcpy(slot(row), &value, sizeof value);
+    indicators_[row] = sizeof value;
+}
+
+template <typename T>
+void db2_cache_column::store_in_range(std::size_t row, std::int64_t number,
+                                      const ole_variant& value) {
+    if (number < std::numeric_limits<T>::min() || number > std::numeric_limits<T>::max()) {
+        refuse_range(value);
+    }
+    store(row, static_cast<T>(number));
+}
+
 void db2_cache_column::write_integer(std::size_t row, const ole_variant& value) {
     std::int64_t number = 0;
     if (!db2_integer_value(value, number)) {
@@ -401,53 +430,28 @@ void db2_cache_column::write_integer(std::size_t row, const ole_variant& value) 
         }
         refuse_kind(value);
     }
-    unsigned char* target = slot(row);
     switch (exchange_) {
-        case exchange::int32: {
-            if (number < std::numeric_limits<std::int32_t>::min() ||
-                number > std::numeric_limits<std::int32_t>::max()) {
-                refuse_range(value);
-            }
-            const auto narrow = static_cast<std::int32_t>(number);
-            std::memcpy(target, &narrow, sizeof narrow);
-            indicators_[row] = sizeof narrow;
+        case exchange::int32:
+            store_in_range<std::int32_t>(row, number, value);
             break;
-        }
-        case exchange::int16: {
-            if (number < std::numeric_limits<std::int16_t>::min() ||
-                number > std::numeric_limits<std::int16_t>::max()) {
-                refuse_range(value);
-            }
-            const auto narrow = static_cast<std::int16_t>(number);
-            std::memcpy(target, &narrow, sizeof narrow);
-            indicators_[row] = sizeof narrow;
+        case exchange::int16:
+            store_in_range<std::int16_t>(row, number, value);
             break;
-        }
-        case exchange::int8: {
-            std::int8_t narrow = 0;
+        case exchange::int8:
             if (sql_type_ == SQL_BIT) {
                 // A boolean's true is -1 in the source; a bit holds 1.
-                narrow = number != 0 ? 1 : 0;
+                store(row, static_cast<std::int8_t>(number != 0 ? 1 : 0));
             } else {
-                if (number < std::numeric_limits<std::int8_t>::min() ||
-                    number > std::numeric_limits<std::int8_t>::max()) {
-                    refuse_range(value);
-                }
-                narrow = static_cast<std::int8_t>(number);
+                store_in_range<std::int8_t>(row, number, value);
             }
-            std::memcpy(target, &narrow, sizeof narrow);
-            indicators_[row] = sizeof narrow;
             break;
-        }
         default:
-            std::memcpy(target, &number, sizeof number);
-            indicators_[row] = sizeof number;
+            store(row, number);
             break;
     }
 }
 
 void db2_cache_column::write_floating(std::size_t row, const ole_variant& value) {
-    unsigned char* target = slot(row);
     if (exchange_ == exchange::real) {
         float single = 0;
         if (value.vartype() == VT_R4) {
@@ -462,16 +466,14 @@ void db2_cache_column::write_floating(std::size_t row, const ole_variant& value)
             }
             single = static_cast<float>(number);
         }
-        std::memcpy(target, &single, sizeof single);
-        indicators_[row] = sizeof single;
+        store(row, single);
         return;
     }
     double number = 0;
     if (!db2_double_value(value, number)) {
         refuse_kind(value);
     }
-    std::memcpy(target, &number, sizeof number);
-    indicators_[row] = sizeof number;
+    store(row, number);
 }
 
 void db2_cache_column::write_timestamp(std::size_t row, const ole_variant& value) {
@@ -506,8 +508,7 @@ void db2_cache_column::write_timestamp(std::size_t row, const ole_variant& value
         stamp.month = stamp.day = 0;
         stamp.fraction = 0;
     }
-    std::memcpy(slot(row), &stamp, sizeof stamp);
-    indicators_[row] = sizeof stamp;
+    store(row, stamp);
 }
 
 void db2_cache_column::write_binary(std::size_t row, const ole_variant& value) {
@@ -554,21 +555,11 @@ void db2_cache_column::read(std::size_t row, ole_variant& out) const {
     }
     const unsigned char* source = slot(row);
     switch (exchange_) {
-        case exchange::text: {
-            const std::size_t capacity = element_size_ / 2 - 1;
-            const std::size_t length =
-                indicator >= 0 ? std::min(static_cast<std::size_t>(indicator) / 2, capacity)
-                               : wide_length(source, capacity);
-            out.attach_wstring(
-                std::u16string_view(reinterpret_cast<const char16_t*>(source), length));
+        case exchange::text:
+            out.attach_wstring(slot_text(source, indicator, element_size_ / 2 - 1));
             break;
-        }
         case exchange::number_text: {
-            const std::size_t capacity = element_size_ / 2 - 1;
-            const std::size_t length =
-                indicator >= 0 ? std::min(static_cast<std::size_t>(indicator) / 2, capacity)
-                               : wide_length(source, capacity);
-            const std::u16string_view text(reinterpret_cast<const char16_t*>(source), length);
+            const std::u16string_view text = slot_text(source, indicator, element_size_ / 2 - 1);
             DECIMAL number{};
             // A value with more digits than a decimal value holds stays text, exactly.
             if (significant_digits(text) <= DECIMAL_MAX_SCALE &&
@@ -579,21 +570,14 @@ void db2_cache_column::read(std::size_t row, ole_variant& out) const {
             }
             break;
         }
-        case exchange::int32: {
-            std::int32_t number = 0;
-            std::memcpy(&number, source, sizeof number);
-            out = ole_variant(static_cast<int>(number));
+        case exchange::int32:
+            out = ole_variant(static_cast<int>(load<std::int32_t>(source)));
             break;
-        }
-        case exchange::int16: {
-            std::int16_t number = 0;
-            std::memcpy(&number, source, sizeof number);
-            out = ole_variant(static_cast<short>(number));
+        case exchange::int16:
+            out = ole_variant(static_cast<short>(load<std::int16_t>(source)));
             break;
-        }
         case exchange::int8: {
-            std::int8_t number = 0;
-            std::memcpy(&number, source, sizeof number);
+            const auto number = load<std::int8_t>(source);
             if (sql_type_ == SQL_BIT) {
                 out = ole_variant(number != 0);
             } else {
@@ -601,28 +585,18 @@ void db2_cache_column::read(std::size_t row, ole_variant& out) const {
             }
             break;
         }
-        case exchange::int64: {
-            std::int64_t number = 0;
-            std::memcpy(&number, source, sizeof number);
-            out = ole_variant(static_cast<long long>(number));
+        case exchange::int64:
+            out = ole_variant(static_cast<long long>(load<std::int64_t>(source)));
             break;
-        }
-        case exchange::real: {
-            float number = 0;
-            std::memcpy(&number, source, sizeof number);
-            out = ole_variant(number);
+        case exchange::real:
+            out = ole_variant(load<float>(source));
             break;
-        }
-        case exchange::dbl: {
-            double number = 0;
-            std::memcpy(&number, source, sizeof number);
-            out = ole_variant(number);
+        case exchange::dbl:
+            out = ole_variant(load<double>(source));
             break;
-        }
         case exchange::timestamp: {
             TK_TRACE(1, "Extract date value");
-            SQL_TIMESTAMP_STRUCT stamp{};
-            std::memcpy(&stamp, source, sizeof stamp);
+            const auto stamp = load<SQL_TIMESTAMP_STRUCT>(source);
             SYSTEMTIME calendar{};
             // A time column arrives with today's date in the structure: it has none.
             if (sql_type_ != SQL_TYPE_TIME) {

@@ -81,6 +81,13 @@ class db2_cache_column {
                                     const char* unit) const;
     [[noreturn]] void refuse_range(const ole_variant& value) const;
 
+    // A fixed-size value into the row's slot, its size into the indicator.
+    template <typename T>
+    void store(std::size_t row, T value);
+    // An integer into a narrower slot; refused when the slot's type cannot hold it.
+    template <typename T>
+    void store_in_range(std::size_t row, std::int64_t number, const ole_variant& value);
+
     void write_text(std::size_t row, const ole_variant& value);
     void write_number_text(std::size_t row, const ole_variant& value);
     void write_integer(std::size_t row, const ole_variant& value);

@@ -39,6 +39,32 @@ std::uint32_t clamp_size(SQLULEN size) {
                : static_cast<std::uint32_t>(size);
 }
 
+// What SQLDescribeColW tells of one result column.
+struct described_column {
+    std::u16string name;
+    SQLSMALLINT type = 0;
+    SQLULEN size = 0;
+    SQLSMALLINT digits = 0;
+    SQLSMALLINT nullable = 0;
+};
+
+std::vector<described_column> describe_result(const db2_statement& statement) {
+    const SQLHSTMT h = statement.handle();
+    SQLSMALLINT count = 0;
+    statement.check(SQLNumResultCols(h, &count));
+    std::vector<described_column> columns(count > 0 ? static_cast<std::size_t>(count) : 0);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        described_column& column = columns[i];
+        SQLWCHAR name[described_name_capacity] = {};
+        SQLSMALLINT name_length = 0;
+        statement.check(SQLDescribeColW(h, static_cast<SQLUSMALLINT>(i + 1), name,
+                                        described_name_capacity, &name_length, &column.type,
+                                        &column.size, &column.digits, &column.nullable));
+        column.name = db2_u16(name);
+    }
+    return columns;
+}
+
 }  // namespace
 
 db2_recordset::db2_recordset(db2_database& database, const std::u16string& table,
@@ -85,11 +111,7 @@ db2_recordset::~db2_recordset() {
                       static_cast<int>(count), name_.c_str());
             std::vector<db2_refused_row> refused;
             cache_.execute_batch(count, refused);
-            for (const db2_refused_row& row : refused) {
-                TK_TRACE(3, "Record %d of table %s was refused: %s",
-                         static_cast<int>(row.record_number), tk_wide_to_ansi(name_).c_str(),
-                         row.error.what());
-            }
+            trace_refused(refused);
         }
     } catch (const std::exception& e) {
         TK_TRACE(3, "The last rows of table %s could not be sent: %s",
@@ -203,17 +225,9 @@ void db2_recordset::init_cursor() {
     const SQLHSTMT h = read_statement_->handle();
     read_statement_->check(SQLSetStmtAttrW(h, SQL_ATTR_ROWS_FETCHED_PTR, &rows_fetched_, 0));
     read_statement_->exec_direct(sql);
-    SQLSMALLINT count = 0;
-    read_statement_->check(SQLNumResultCols(h, &count));
-    for (SQLUSMALLINT number = 1; number <= static_cast<SQLUSMALLINT>(count); ++number) {
-        SQLWCHAR name[described_name_capacity] = {};
-        SQLSMALLINT name_length = 0;
-        SQLSMALLINT type = 0;
-        SQLULEN size = 0;
-        SQLSMALLINT digits = 0;
-        SQLSMALLINT nullable = 0;
-        read_statement_->check(SQLDescribeColW(h, number, name, described_name_capacity,
-                                               &name_length, &type, &size, &digits, &nullable));
+    const std::vector<described_column> columns = describe_result(*read_statement_);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const auto number = static_cast<SQLUSMALLINT>(i + 1);
         SQLLEN auto_unique = 0;
         SQLLEN precision = 0;
         SQLLEN scale = 0;
@@ -223,11 +237,10 @@ void db2_recordset::init_cursor() {
             SQLColAttributeW(h, number, SQL_DESC_PRECISION, nullptr, 0, nullptr, &precision));
         read_statement_->check(
             SQLColAttributeW(h, number, SQL_DESC_SCALE, nullptr, 0, nullptr, &scale));
-        const std::u16string_view described(db2_u16(name));
-        if (!schema_.has_field(described)) {
+        if (!schema_.has_field(columns[i].name)) {
             continue;
         }
-        t_ftd& field = schema_.find_field(described);
+        t_ftd& field = schema_.find_field(columns[i].name);
         if (auto_unique == SQL_TRUE) {
             field.b_identity = true;
         }
@@ -239,25 +252,14 @@ void db2_recordset::init_cursor() {
 }
 
 void db2_recordset::describe_query_columns() {
-    const SQLHSTMT h = read_statement_->handle();
-    SQLSMALLINT count = 0;
-    read_statement_->check(SQLNumResultCols(h, &count));
-    for (SQLUSMALLINT number = 1; number <= static_cast<SQLUSMALLINT>(count); ++number) {
-        SQLWCHAR name[described_name_capacity] = {};
-        SQLSMALLINT name_length = 0;
-        SQLSMALLINT type = 0;
-        SQLULEN size = 0;
-        SQLSMALLINT digits = 0;
-        SQLSMALLINT nullable = 0;
-        read_statement_->check(SQLDescribeColW(h, number, name, described_name_capacity,
-                                               &name_length, &type, &size, &digits, &nullable));
+    for (const described_column& column : describe_result(*read_statement_)) {
         const std::int32_t detail =
-            static_cast<std::int32_t>((digits & 0xFF) | ((size & 0x7FFFFF) << 8));
-        schema_.add(std::make_unique<t_ftd>(clamp_size(size), std::u16string(db2_u16(name)),
-                                            get_vartype(type), nullable != SQL_NULLABLE, false,
-                                            ole_variant(), detail));
-        sql_types_.push_back(type);
-        column_lengths_.push_back(clamp_size(size));
+            static_cast<std::int32_t>((column.digits & 0xFF) | ((column.size & 0x7FFFFF) << 8));
+        schema_.add(
+            std::make_unique<t_ftd>(clamp_size(column.size), column.name, get_vartype(column.type),
+                                    column.nullable != SQL_NULLABLE, false, ole_variant(), detail));
+        sql_types_.push_back(column.type);
+        column_lengths_.push_back(clamp_size(column.size));
     }
 }
 
@@ -392,11 +394,15 @@ void db2_recordset::report(std::vector<db2_refused_row>& refused) {
         }
         return;
     }
+    trace_refused(refused);
+    throw refused.front().error;
+}
+
+void db2_recordset::trace_refused(const std::vector<db2_refused_row>& refused) const {
     for (const db2_refused_row& row : refused) {
         TK_TRACE(3, "Record %d of table %s was refused: %s", static_cast<int>(row.record_number),
                  tk_wide_to_ansi(name_).c_str(), row.error.what());
     }
-    throw refused.front().error;
 }
 
 void db2_recordset::flush() {

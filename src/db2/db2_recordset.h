@@ -68,6 +68,7 @@ class db2_recordset : public udb_recordset {
     void fetch_block();
     void send_rows(std::size_t count);
     void report(std::vector<db2_refused_row>& refused);
+    void trace_refused(const std::vector<db2_refused_row>& refused) const;
     void build_record();
 
     std::vector<SQLSMALLINT> sql_types_;
