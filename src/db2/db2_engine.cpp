@@ -191,10 +191,7 @@ bool db2_engine::is_schema_in_catalogue(const std::u16string& name) {
                                          name.size() + 1, 0, db2_sqlw(name), name_length,
                                          &name_length));
         statement.exec_direct(u"SELECT count(*) FROM SYSCAT.SCHEMATA WHERE SCHEMANAME = ?");
-        SQLINTEGER count = 0;
-        SQLLEN indicator = 0;
-        statement.check(SQLBindCol(h, 1, SQL_C_LONG, &count, sizeof count, &indicator));
-        return SQLFetch(h) == SQL_SUCCESS && indicator != SQL_NULL_DATA && count > 0;
+        return statement.fetch_number().value_or(0) > 0;
     } catch (const db2_exception&) {
         return false;
     }
@@ -216,14 +213,8 @@ std::int32_t db2_engine::get_records_count(const std::u16string& table) {
     try {
         db2_statement statement;
         statement.exec_direct(u"SELECT count(*) FROM " + table);
-        SQLINTEGER count = 0;
-        SQLLEN indicator = 0;
-        statement.check(
-            SQLBindCol(statement.handle(), 1, SQL_C_LONG, &count, sizeof count, &indicator));
-        if (SQLFetch(statement.handle()) != SQL_SUCCESS || indicator == SQL_NULL_DATA) {
-            return 0;
-        }
-        return count;
+        // COUNT(*) is an INTEGER.
+        return static_cast<std::int32_t>(statement.fetch_number().value_or(0));
     } catch (const db2_exception&) {
         return 0;
     }

@@ -25,13 +25,7 @@ void db2_recordset::enable_identity(const std::u16string& column) {
         db2_statement statement;
         statement.exec_direct(u"SELECT MAX(" + db2_quoted(column) + u") + 1 FROM " +
                               db2_quoted(name_));
-        std::int64_t largest_plus_one = 0;
-        SQLLEN indicator = 0;
-        statement.check(
-            SQLBindCol(statement.handle(), 1, SQL_C_SBIGINT, &largest_plus_one, 0, &indicator));
-        if (SQLFetch(statement.handle()) == SQL_SUCCESS && indicator != SQL_NULL_DATA) {
-            start = largest_plus_one;
-        }
+        start = statement.fetch_number().value_or(1);
     }
     char digits[24];
     const int length = std::snprintf(digits, sizeof digits, "%" PRId64, start);

@@ -20,6 +20,16 @@ void db2_statement::exec_direct(const std::u16string& sql) {
     check(SQLExecDirectW(handle_, db2_sqlw(sql), SQL_NTS));
 }
 
+std::optional<std::int64_t> db2_statement::fetch_number() {
+    std::int64_t number = 0;
+    SQLLEN indicator = 0;
+    check(SQLBindCol(handle_, 1, SQL_C_SBIGINT, &number, 0, &indicator));
+    if (SQLFetch(handle_) != SQL_SUCCESS || indicator == SQL_NULL_DATA) {
+        return std::nullopt;
+    }
+    return number;
+}
+
 void db2_statement::release() noexcept {
     if (handle_ == SQL_NULL_HSTMT) {
         return;

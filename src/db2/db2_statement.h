@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "db2/db2_cli.h"
@@ -19,6 +21,9 @@ class db2_statement {
     // Passes a return code of a call on this statement through the engine's check.
     SQLRETURN check(SQLRETURN code) const;
     void exec_direct(const std::u16string& sql);
+    // The first column of the first row of the executed query, as a number; nothing when
+    // there is no row or the value is NULL.
+    std::optional<std::int64_t> fetch_number();
     // Closes the cursor, unbinds the columns and frees the handle.
     void release() noexcept;
 
