@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <numeric>
 #include <utility>
 
 #include "db2/db2_diagnostics.h"
@@ -261,12 +262,14 @@ void db2_cache::execute_batch(std::size_t count, std::vector<db2_refused_row>& r
         return;
     }
     std::vector<std::size_t> alone;
+    const auto every_row_alone = [&] {
+        alone.resize(count);
+        std::iota(alone.begin(), alone.end(), std::size_t{0});
+        execute_rows_alone(alone, refused);
+    };
     if (!result.put_error.empty()) {
         // The array never ran: every row goes again by itself.
-        for (std::size_t row = 0; row < count; ++row) {
-            alone.push_back(row);
-        }
-        execute_rows_alone(alone, refused);
+        every_row_alone();
         return;
     }
     const std::vector<db2_diag_record> records =
@@ -280,10 +283,7 @@ void db2_cache::execute_batch(std::size_t count, std::vector<db2_refused_row>& r
             throw tk_exception(joined_text(records, 0), tk_exception::level_error);
         }
         // The server rolled the whole array back.
-        for (std::size_t row = 0; row < count; ++row) {
-            alone.push_back(row);
-        }
-        execute_rows_alone(alone, refused);
+        every_row_alone();
         return;
     }
     const bool statuses_written =
