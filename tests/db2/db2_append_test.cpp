@@ -6,6 +6,7 @@
 #include "db2/db2_recordset.h"
 #include "db2/db2_row_error_sink.h"
 #include "db2_test_database.h"
+#include "db2_test_values.h"
 #include "ole/ole_number_text.h"
 #include "support_trace_capture.h"
 #include "tk/tk_utf.h"
@@ -65,10 +66,6 @@ udb_indexes primary_key() {
 
 class row_maker {
   public:
-    row_maker() {
-        record.add(std::make_unique<udb_field>(u"ID", 4, ole_variant(), true, true));
-        record.add(std::make_unique<udb_field>(u"NAME", 20, ole_variant(), false, false));
-    }
     const udb_record& make(const ole_variant& id, const ole_variant& name) {
         record[0].set_value(id);
         record[1].set_value(name);
@@ -77,7 +74,7 @@ class row_maker {
     const udb_record& make(int id) {
         return make(ole_variant(id), ole_variant(u"row " + std::u16string(1, u'0' + id % 10)));
     }
-    udb_record record;
+    udb_record record = db2_test_record(keyed_schema());
 };
 
 db2_recordset& as_db2(std::unique_ptr<udb_recordset>& recordset) {
@@ -220,10 +217,7 @@ TEST(db2_append, a_unique_index_takes_every_null_key_and_still_refuses_a_duplica
     recording_sink sink;
     as_db2(recordset).set_row_error_sink(&sink);
 
-    udb_record row;
-    row.add(std::make_unique<udb_field>(u"ID", 4, ole_variant(), true, false));
-    row.add(std::make_unique<udb_field>(u"Serial", 10, ole_variant(), false, false));
-    row.add(std::make_unique<udb_field>(u"Lot", 4, ole_variant(), false, false));
+    udb_record row = db2_test_record(s);
     const auto append = [&](int id, const ole_variant& serial, const ole_variant& lot) {
         row[0].set_value(ole_variant(id));
         row[1].set_value(serial);
@@ -317,16 +311,9 @@ TEST(db2_append, a_sink_that_ends_the_conversion_leaves_a_consistent_recordset) 
     EXPECT_EQ(db.value(u"SELECT count(*) FROM \"T\""), "99");
 }
 
+// A moment of the last minute of 1999.
 SYSTEMTIME moment(int second, int millisecond) {
-    SYSTEMTIME t{};
-    t.wYear = 1999;
-    t.wMonth = 12;
-    t.wDay = 31;
-    t.wHour = 23;
-    t.wMinute = 59;
-    t.wSecond = static_cast<std::uint16_t>(second);
-    t.wMilliseconds = static_cast<std::uint16_t>(millisecond);
-    return t;
+    return db2_test_calendar(1999, 12, 31, 23, 59, second, millisecond);
 }
 
 TEST(db2_append, writes_every_value_type_exactly) {
@@ -370,9 +357,9 @@ TEST(db2_append, writes_every_value_type_exactly) {
         ole_variant(small),
         ole_variant(ole_byte_array{0, 255, 0, 1}),
     };
-    udb_record row;
+    udb_record row = db2_test_record(s);
     for (std::size_t i = 0; i < s.size(); ++i) {
-        row.add(std::make_unique<udb_field>(s[i].name, s[i].size, values[i], false, false));
+        row[i].set_value(values[i]);
     }
     recordset->append_record(row);
     for (std::size_t i = 0; i < s.size(); ++i) {
@@ -409,11 +396,8 @@ TEST(db2_append, sends_large_objects_piece_by_piece) {
     for (std::size_t i = 0; i < blob.size(); ++i) {
         blob[i] = static_cast<std::uint8_t>(i * 7);
     }
-    udb_record row;
-    row.add(std::make_unique<udb_field>(u"ID", 4, ole_variant(1), false, false));
-    row.add(std::make_unique<udb_field>(u"MEMO", 0, ole_variant(memo), false, false));
-    row.add(std::make_unique<udb_field>(u"OLE", 0, ole_variant(blob), false, false));
-    row.add(std::make_unique<udb_field>(u"TXT", 10, ole_variant(u""), false, false));
+    udb_record row = db2_test_record(
+        s, {ole_variant(1), ole_variant(memo), ole_variant(blob), ole_variant(u"")});
     recordset->append_record(row);
     // Empty memo and empty text stay empty, not NULL.
     row[0].set_value(ole_variant(2));
@@ -441,9 +425,7 @@ TEST(db2_append, a_slot_that_held_null_takes_the_next_batchs_value) {
     s.add(t_ftd(4, u"ID", VT_I4, false, false));
     s.add(t_ftd(8, u"TS", VT_DATE, false, false));
     auto recordset = db.database->create_table(u"D", s, udb_indexes());
-    udb_record row;
-    row.add(std::make_unique<udb_field>(u"ID", 4, ole_variant(), false, false));
-    row.add(std::make_unique<udb_field>(u"TS", 8, ole_variant(), false, false));
+    udb_record row = db2_test_record(s);
     for (int i = 1; i <= 101; ++i) {
         row[0].set_value(ole_variant(i));
         row[1].set_value(i == 1 ? ole_variant::null_value() : ole_variant(moment(i % 60, 0)));
@@ -470,10 +452,7 @@ TEST(db2_append, rows_with_large_objects_around_a_refused_row_keep_their_values)
         as_db2(recordset).cache().set_ask_non_atomic(ask_non_atomic);
         recording_sink sink;
         as_db2(recordset).set_row_error_sink(&sink);
-        udb_record row;
-        row.add(std::make_unique<udb_field>(u"ID", 4, ole_variant(), false, false));
-        row.add(std::make_unique<udb_field>(u"MEMO", 0, ole_variant(), false, false));
-        row.add(std::make_unique<udb_field>(u"OLE", 0, ole_variant(), false, false));
+        udb_record row = db2_test_record(s);
         for (int i = 1; i <= 5; ++i) {
             row[0].set_value(i == 3 ? ole_variant::null_value() : ole_variant(i));
             row[1].set_value(

@@ -5,6 +5,7 @@
 #include "db2/db2_cache.h"
 #include "db2/db2_cache_column.h"
 #include "db2/db2_exception.h"
+#include "db2_test_values.h"
 #include "ole/ole_number_text.h"
 #include "tk/tk_utf.h"
 
@@ -183,11 +184,9 @@ TEST(db2_cache_column_large_objects, become_pieces_sent_at_execution) {
     schema.add(t_ftd(2, u"Short", VT_BSTR, false, false));
     cache.allocate(schema, {SQL_CLOB, SQL_BLOB, SQL_WVARCHAR});
 
-    udb_record row;
-    row.add(std::make_unique<udb_field>(u"Memo", 0, ole_variant(u"long text"), false, false));
-    row.add(std::make_unique<udb_field>(u"Blob", 0, ole_variant(ole_byte_array{9, 8, 7}), false,
-                                        false));
-    row.add(std::make_unique<udb_field>(u"Short", 2, ole_variant(u"ok"), false, false));
+    udb_record row = db2_test_record(
+        schema,
+        {ole_variant(u"long text"), ole_variant(ole_byte_array{9, 8, 7}), ole_variant(u"ok")});
     cache.store_row(0, row, 1);
     EXPECT_EQ(cache.piece_count(), 2u);
     EXPECT_EQ(cache.column(0).indicator(0), SQL_DATA_AT_EXEC);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "db2/db2_defaults.h"
+#include "db2_test_values.h"
 #include "support_trace_capture.h"
 #include "tk/tk_exception.h"
 #include "tk/tk_utf.h"
@@ -19,17 +20,6 @@ struct default_case {
 
 std::string narrow(const std::u16string& text) {
     return tk_utf16_to_utf8(text);
-}
-
-SYSTEMTIME day(int year, int month, int d, int hour = 0, int minute = 0, int second = 0) {
-    SYSTEMTIME t{};
-    t.wYear = static_cast<std::uint16_t>(year);
-    t.wMonth = static_cast<std::uint16_t>(month);
-    t.wDay = static_cast<std::uint16_t>(d);
-    t.wHour = static_cast<std::uint16_t>(hour);
-    t.wMinute = static_cast<std::uint16_t>(minute);
-    t.wSecond = static_cast<std::uint16_t>(second);
-    return t;
 }
 
 TEST(db2_make_def_val, writes_a_default_only_where_it_is_a_literal_of_the_column) {
@@ -57,11 +47,11 @@ TEST(db2_make_def_val, writes_a_default_only_where_it_is_a_literal_of_the_column
         {"a comment start", VT_R8, 0, 0, ole_variant(u"--0"), u""},
         {"a zero made of commas", VT_R8, 0, 0, ole_variant(u"0,0"), u""},
         {"an injected clause", VT_R8, 0, 0, ole_variant(u"1) NOT NULL, \"X\" INT"), u""},
-        {"date", VT_DATE, 0, 2, ole_variant(day(2001, 2, 3)), u"'2001-02-03'"},
-        {"timestamp", VT_DATE, 0, 1, ole_variant(day(2001, 2, 3, 4, 5, 6)),
+        {"date", VT_DATE, 0, 2, ole_variant(db2_test_calendar(2001, 2, 3)), u"'2001-02-03'"},
+        {"timestamp", VT_DATE, 0, 1, ole_variant(db2_test_calendar(2001, 2, 3, 4, 5, 6)),
          u"'2001-02-03 04:05:06'"},
-        {"a date into a timestamp column", VT_DATE, 0, 0, ole_variant(day(2001, 2, 3)),
-         u"'2001-02-03 00:00:00'"},
+        {"a date into a timestamp column", VT_DATE, 0, 0,
+         ole_variant(db2_test_calendar(2001, 2, 3)), u"'2001-02-03 00:00:00'"},
         {"time without the zero date", VT_DATE, 0, 3, ole_variant(u"10:20:30"), u"'10:20:30'"},
         {"time alone into a timestamp column on Access's day zero", VT_DATE, 0, 1,
          ole_variant(u"10:20:30"), u"'1899-12-30 10:20:30'"},

@@ -5,6 +5,7 @@
 #include "db2/db2_exception.h"
 #include "db2/db2_recordset.h"
 #include "db2_test_database.h"
+#include "db2_test_values.h"
 #include "ole/ole_number_text.h"
 #include "support_trace_capture.h"
 #include "tk/tk_utf.h"
@@ -70,11 +71,8 @@ TEST(db2_read, reads_large_objects_in_pieces) {
     for (std::size_t i = 0; i < blob.size(); ++i) {
         blob[i] = static_cast<std::uint8_t>(i % 251);
     }
-    udb_record row;
-    row.add(std::make_unique<udb_field>(u"ID", 4, ole_variant(1), false, false));
-    row.add(std::make_unique<udb_field>(u"MEMO", 0, ole_variant(memo), false, false));
-    row.add(std::make_unique<udb_field>(u"AFTER", 10, ole_variant(u"after"), false, false));
-    row.add(std::make_unique<udb_field>(u"OLE", 0, ole_variant(blob), false, false));
+    udb_record row = db2_test_record(
+        s, {ole_variant(1), ole_variant(memo), ole_variant(u"after"), ole_variant(blob)});
     writer->append_record(row);
     row[0].set_value(ole_variant(2));
     row[1].set_value(ole_variant::null_value());
@@ -162,10 +160,7 @@ TEST(db2_read, describes_an_existing_table_for_appending_to_it) {
     EXPECT_EQ(schema[12].size, 10u);
 
     // Appending to it: the identity is switched off for the source's keys and restarted.
-    udb_record row;
-    for (const t_ftd* field : schema) {
-        row.add(std::make_unique<udb_field>(field->name, field->size, ole_variant(), false, false));
-    }
+    udb_record row = db2_test_record(schema);
     row[0].set_value(ole_variant(50));
     row[1].set_value(ole_variant(u"merged"));
     DECIMAL price{};
@@ -215,9 +210,7 @@ TEST(db2_read, a_longer_source_text_does_not_conform_to_a_graphic_column) {
     EXPECT_TRUE(source(10).conform_to(table->schema()));
 
     // The column buffers still hold ten characters, not more.
-    udb_record row;
-    row.add(std::make_unique<udb_field>(u"ID", 4, ole_variant(1), false, false));
-    row.add(std::make_unique<udb_field>(u"Label", 10, ole_variant(u"ten chars!"), false, false));
+    udb_record row = db2_test_record(source(10), {ole_variant(1), ole_variant(u"ten chars!")});
     table->append_record(row);
     row[0].set_value(ole_variant(2));
     row[1].set_value(ole_variant(u"eleven char"));
