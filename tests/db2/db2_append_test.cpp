@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "db2/db2_exception.h"
 #include "db2/db2_recordset.h"
 #include "db2/db2_row_error_sink.h"
@@ -45,10 +43,6 @@ class aborting_sink : public db2_row_error_sink {
         throw tk_final_exception();
     }
 };
-
-bool logged(const std::vector<std::string>& log, const std::string& statement) {
-    return std::find(log.begin(), log.end(), statement) != log.end();
-}
 
 // A table with an AutoNumber key and a text: the shape of most Access tables.
 udb_schema keyed_schema() {
@@ -106,9 +100,11 @@ TEST(db2_append, sends_rows_in_arrays_of_100_and_the_rest_when_flushed) {
         EXPECT_EQ(db.value(u"SELECT count(*) FROM \"T\""), std::to_string(c.rows));
         const std::vector<std::string> log = db.take_log();
         // Nothing appended: nothing prepared, the identity untouched.
-        EXPECT_EQ(logged(log, "INSERT INTO \"T\"(\"ID\", \"NAME\") VALUES (?, ?)"), c.rows > 0)
+        EXPECT_EQ(db2_test_logged(log, "INSERT INTO \"T\"(\"ID\", \"NAME\") VALUES (?, ?)"),
+                  c.rows > 0)
             << c.rows;
-        EXPECT_EQ(logged(log, "ALTER TABLE \"T\" ALTER COLUMN \"ID\" DROP IDENTITY"), c.rows > 0)
+        EXPECT_EQ(db2_test_logged(log, "ALTER TABLE \"T\" ALTER COLUMN \"ID\" DROP IDENTITY"),
+                  c.rows > 0)
             << c.rows;
     }
 }
@@ -124,11 +120,11 @@ TEST(db2_append, keeps_the_source_keys_and_restarts_the_identity_above_the_large
     recordset->flush();
     recordset.reset();
     const std::vector<std::string> log = db.take_log();
-    EXPECT_TRUE(logged(log, "SELECT MAX(\"ID\") + 1 FROM \"GAPS\""));
-    EXPECT_TRUE(
-        logged(log,
-               "ALTER TABLE \"GAPS\" ALTER COLUMN \"ID\" SET GENERATED ALWAYS AS IDENTITY (START "
-               "WITH 1001)"));
+    EXPECT_TRUE(db2_test_logged(log, "SELECT MAX(\"ID\") + 1 FROM \"GAPS\""));
+    EXPECT_TRUE(db2_test_logged(
+        log,
+        "ALTER TABLE \"GAPS\" ALTER COLUMN \"ID\" SET GENERATED ALWAYS AS IDENTITY (START "
+        "WITH 1001)"));
     db.run(u"INSERT INTO \"GAPS\" (\"NAME\") VALUES ('new')");
     EXPECT_EQ(db.rows(u"SELECT \"ID\" FROM \"GAPS\" ORDER BY \"ID\""),
               (table_rows{{"1"}, {"2"}, {"7"}, {"1000"}, {"1001"}}));
@@ -147,9 +143,9 @@ TEST(db2_append, an_identity_with_no_row_kept_restarts_with_1) {
     db.take_log();
     recordset->flush();
     EXPECT_EQ(sink.records(), std::vector<std::int32_t>{1});
-    EXPECT_TRUE(logged(db.take_log(),
-                       "ALTER TABLE \"T\" ALTER COLUMN \"ID\" SET GENERATED ALWAYS "
-                       "AS IDENTITY (START WITH 1)"));
+    EXPECT_TRUE(db2_test_logged(db.take_log(),
+                                "ALTER TABLE \"T\" ALTER COLUMN \"ID\" SET GENERATED ALWAYS "
+                                "AS IDENTITY (START WITH 1)"));
 }
 
 struct refusal_case {
@@ -208,12 +204,13 @@ TEST(db2_append, a_unique_index_takes_every_null_key_and_still_refuses_a_duplica
     db.take_log();
     auto recordset = db.database->create_table(u"T", s, ix);
     const std::vector<std::string> log = db.take_log();
-    EXPECT_TRUE(logged(log,
-                       "CREATE UNIQUE INDEX \"UX_Serial00000\" ON \"T\" (\"Serial\") EXCLUDE "
-                       "NULL KEYS"));
-    EXPECT_TRUE(logged(log,
-                       "CREATE UNIQUE INDEX \"UX_Lot_Serial00000\" ON \"T\" (\"Lot\", "
-                       "\"Serial\") EXCLUDE NULL KEYS"));
+    EXPECT_TRUE(
+        db2_test_logged(log,
+                        "CREATE UNIQUE INDEX \"UX_Serial00000\" ON \"T\" (\"Serial\") EXCLUDE "
+                        "NULL KEYS"));
+    EXPECT_TRUE(db2_test_logged(log,
+                                "CREATE UNIQUE INDEX \"UX_Lot_Serial00000\" ON \"T\" (\"Lot\", "
+                                "\"Serial\") EXCLUDE NULL KEYS"));
     recording_sink sink;
     as_db2(recordset).set_row_error_sink(&sink);
 

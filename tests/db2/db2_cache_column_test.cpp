@@ -11,13 +11,9 @@
 
 namespace {
 
-std::string narrow(const std::u16string& text) {
-    return tk_utf16_to_utf8(text);
-}
-
 DECIMAL decimal(const char16_t* text) {
     DECIMAL value{};
-    EXPECT_TRUE(ole_decimal_from_string(text, value)) << narrow(text);
+    EXPECT_TRUE(ole_decimal_from_string(text, value)) << tk_utf16_to_utf8(text);
     return value;
 }
 
@@ -131,14 +127,7 @@ TEST(db2_cache_column_exact_numbers, travel_as_text_digit_for_digit) {
 }
 
 TEST(db2_cache_column_dates, keep_milliseconds_and_clear_what_the_column_lacks) {
-    SYSTEMTIME t{};
-    t.wYear = 2001;
-    t.wMonth = 2;
-    t.wDay = 3;
-    t.wHour = 4;
-    t.wMinute = 5;
-    t.wSecond = 6;
-    t.wMilliseconds = 789;
+    const SYSTEMTIME t = db2_test_calendar(2001, 2, 3, 4, 5, 6, 789);
 
     column_under_test stamp(SQL_TYPE_TIMESTAMP, 26);
     const SYSTEMTIME back = stamp.round_trip(ole_variant(t)).calendar();

@@ -18,10 +18,6 @@ struct default_case {
     const char16_t* expected;
 };
 
-std::string narrow(const std::u16string& text) {
-    return tk_utf16_to_utf8(text);
-}
-
 TEST(db2_make_def_val, writes_a_default_only_where_it_is_a_literal_of_the_column) {
     const default_case cases[] = {
         {"integer", VT_I4, 0, 0, ole_variant(5), u"5"},
@@ -74,7 +70,8 @@ TEST(db2_make_def_val, writes_a_default_only_where_it_is_a_literal_of_the_column
     };
     for (const default_case& c : cases) {
         const t_ftd field(c.size, u"C", c.vartype, false, false, c.def_value, c.type_detail);
-        EXPECT_EQ(narrow(make_db2_def_val(&field)), narrow(c.expected)) << c.label;
+        EXPECT_EQ(tk_utf16_to_utf8(make_db2_def_val(&field)), tk_utf16_to_utf8(c.expected))
+            << c.label;
     }
 }
 

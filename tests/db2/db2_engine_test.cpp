@@ -13,10 +13,6 @@
 
 namespace {
 
-std::string narrow(const std::u16string& text) {
-    return tk_utf16_to_utf8(text);
-}
-
 std::string failure_of(const std::function<void()>& call) {
     try {
         call();
@@ -64,7 +60,8 @@ TEST(db2_engine_connection, refused_connections_get_the_fixed_texts) {
         db2_read_diagnostics(SQL_HANDLE_DBC, engine.connection());
     ASSERT_FALSE(records.empty());
     EXPECT_EQ(records[0].native_error, -30082);
-    EXPECT_EQ(narrow(records[0].message).rfind("[unixODBC]", 0), 0u) << narrow(records[0].message);
+    EXPECT_EQ(tk_utf16_to_utf8(records[0].message).rfind("[unixODBC]", 0), 0u)
+        << tk_utf16_to_utf8(records[0].message);
 
     std::filesystem::remove(fixture.database_file());
     EXPECT_EQ(failure_of([&] { engine.connect(dsn, user, db2_test_wide(fixture.password())); }),
@@ -85,8 +82,8 @@ TEST(db2_engine_schemas, are_created_upper_case_and_found_exactly) {
     engine.create_schema(u"Sales");
     engine.create_schema(u"my\"s");
     const std::vector<std::string> log = fixture.statement_log();
-    EXPECT_NE(std::find(log.begin(), log.end(), "CREATE SCHEMA \"SALES\""), log.end());
-    EXPECT_NE(std::find(log.begin(), log.end(), "CREATE SCHEMA \"MY\"\"S\""), log.end());
+    EXPECT_TRUE(db2_test_logged(log, "CREATE SCHEMA \"SALES\""));
+    EXPECT_TRUE(db2_test_logged(log, "CREATE SCHEMA \"MY\"\"S\""));
     // A schema without tables exists too: creating it again would fail.
     EXPECT_TRUE(engine.is_schema_exist(u"SALES"));
     EXPECT_FALSE(engine.is_schema_exist(u"sales"));

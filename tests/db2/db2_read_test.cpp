@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "db2/db2_exception.h"
 #include "db2/db2_recordset.h"
 #include "db2_test_database.h"
@@ -11,14 +9,6 @@
 #include "tk/tk_utf.h"
 
 namespace {
-
-std::string narrow(const std::u16string& text) {
-    return tk_utf16_to_utf8(text);
-}
-
-bool logged(const std::vector<std::string>& log, const std::string& statement) {
-    return std::find(log.begin(), log.end(), statement) != log.end();
-}
 
 TEST(db2_read, fetches_a_table_in_blocks_of_100_rows) {
     db2_test_database db;
@@ -48,7 +38,7 @@ TEST(db2_read, fetches_a_table_in_blocks_of_100_rows) {
         if (expected_id % 7 == 0) {
             EXPECT_EQ((*row)[1].vartype(), VT_EMPTY);
         } else {
-            EXPECT_EQ(narrow((*row)[1].get_wstring()), "n" + std::to_string(expected_id));
+            EXPECT_EQ(tk_utf16_to_utf8((*row)[1].get_wstring()), "n" + std::to_string(expected_id));
         }
         table->next();
         ++expected_id;
@@ -87,7 +77,7 @@ TEST(db2_read, reads_large_objects_in_pieces) {
     const udb_record* first = table->get_item();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ((*first)[1].get_wstring(), memo);
-    EXPECT_EQ(narrow((*first)[2].get_wstring()), "after");
+    EXPECT_EQ(tk_utf16_to_utf8((*first)[2].get_wstring()), "after");
     EXPECT_EQ((*first)[3].get_array(), blob);
     table->next();
     const udb_record* second = table->get_item();
@@ -115,10 +105,11 @@ TEST(db2_read, describes_an_existing_table_for_appending_to_it) {
     EXPECT_TRUE(trace.has_line("Got 14 columns"));
     EXPECT_TRUE(trace.has_line("Got 2 records"));
     EXPECT_EQ(table->record_count(), 2);
-    EXPECT_TRUE(logged(db.take_log(),
-                       "SELECT \"ID\", \"NAME\", \"PRICE\", \"AT\", \"DAY\", \"CLOCK\", \"NOTE\", "
-                       "\"PIC\", XML2CLOB(\"DOC\"), \"SMALL\", \"BIG\", \"RATE\", \"BITS\", "
-                       "\"FLAG\" FROM \"MRV\".\"OLD\""));
+    EXPECT_TRUE(
+        db2_test_logged(db.take_log(),
+                        "SELECT \"ID\", \"NAME\", \"PRICE\", \"AT\", \"DAY\", \"CLOCK\", \"NOTE\", "
+                        "\"PIC\", XML2CLOB(\"DOC\"), \"SMALL\", \"BIG\", \"RATE\", \"BITS\", "
+                        "\"FLAG\" FROM \"MRV\".\"OLD\""));
 
     struct expected_field {
         const char* name;
@@ -148,7 +139,7 @@ TEST(db2_read, describes_an_existing_table_for_appending_to_it) {
     ASSERT_EQ(schema.size(), std::size(expected));
     for (std::size_t i = 0; i < schema.size(); ++i) {
         const expected_field& e = expected[i];
-        EXPECT_EQ(narrow(schema[i].name), e.name);
+        EXPECT_EQ(tk_utf16_to_utf8(schema[i].name), e.name);
         EXPECT_EQ(schema[i].vartype, e.vartype) << e.name;
         EXPECT_EQ(schema[i].b_not_null, e.not_null) << e.name;
         EXPECT_EQ(schema[i].b_identity, e.identity) << e.name;
@@ -238,16 +229,16 @@ TEST(db2_read, describes_and_reads_the_columns_of_a_query) {
         u"Q", u"SELECT 7 AS \"SEVEN\", 'text' AS \"WORD\" FROM SYSIBM.SYSDUMMY1", udb_open_read);
     EXPECT_TRUE(query->is_query());
     ASSERT_EQ(query->schema().size(), 2u);
-    EXPECT_EQ(narrow(query->schema()[0].name), "SEVEN");
+    EXPECT_EQ(tk_utf16_to_utf8(query->schema()[0].name), "SEVEN");
     EXPECT_EQ(query->schema()[0].vartype, VT_I4);
-    EXPECT_EQ(narrow(query->schema()[1].name), "WORD");
+    EXPECT_EQ(tk_utf16_to_utf8(query->schema()[1].name), "WORD");
     EXPECT_EQ(query->schema()[1].vartype, VT_BSTR);
     query->reset();
     ASSERT_FALSE(query->is_eof());
     const udb_record* row = query->get_item();
     ASSERT_NE(row, nullptr);
     EXPECT_EQ((*row)[0].get_i4(), 7);
-    EXPECT_EQ(narrow((*row)[1].get_wstring()), "text");
+    EXPECT_EQ(tk_utf16_to_utf8((*row)[1].get_wstring()), "text");
     query->next();
     EXPECT_TRUE(query->is_eof());
 }

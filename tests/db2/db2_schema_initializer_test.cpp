@@ -9,10 +9,6 @@
 
 namespace {
 
-std::string narrow(const std::u16string& text) {
-    return tk_utf16_to_utf8(text);
-}
-
 // An Access-like table: an AutoNumber key, a required currency with a blank in its name, a
 // text with a default, a required memo, a column whose name the first one's safe name
 // would take, and a nullable column of the primary key.
@@ -34,7 +30,7 @@ TEST(db2_schema_initializer, chooses_names_nullability_and_defaults) {
     const trace_capture trace(2);
     const model_table model;
     const db2_schema_initializer init(u"My \"T\"", model.source, model.indexes, false);
-    EXPECT_EQ(narrow(init.create_table_sql()),
+    EXPECT_EQ(tk_utf16_to_utf8(init.create_table_sql()),
               "CREATE TABLE \"My \"\"T\"\"\" ("
               "\"ID\" INTEGER NOT NULL GENERATED ALWAYS AS IDENTITY , "
               "\"Unit_Price00000\" DECIMAL(19, 4) NOT NULL, "
@@ -67,7 +63,7 @@ TEST(db2_schema_initializer, an_identity_on_a_large_object_gets_neither_clause) 
     source.add(t_ftd(0, u"Blob", VT_BLOB, true, true));
     source.add(t_ftd(100, u"Bits", VT_BLOB, true, false, ole_variant(u"0x00")));
     const db2_schema_initializer init(u"T", source, udb_indexes(), false);
-    EXPECT_EQ(narrow(init.create_table_sql()),
+    EXPECT_EQ(tk_utf16_to_utf8(init.create_table_sql()),
               "CREATE TABLE \"T\" (\"Blob\" BLOB, \"Bits\" VARCHAR(100) FOR BIT DATA NOT NULL)");
 }
 
@@ -90,10 +86,11 @@ TEST(db2_indexes_initializer, keeps_the_indexes_db2_can_have_and_names_them_uniq
                                          false);
     const std::vector<std::u16string> statements = chosen.index_statements();
     ASSERT_EQ(statements.size(), 3u);
-    EXPECT_EQ(narrow(statements[0]),
+    EXPECT_EQ(tk_utf16_to_utf8(statements[0]),
               "ALTER TABLE \"T\" ADD CONSTRAINT \"PrimaryKey\" PRIMARY KEY (\"ID\", \"Code\")");
-    EXPECT_EQ(narrow(statements[1]), "CREATE INDEX \"Both00000\" ON \"T\" (\"Name\", \"Code\")");
-    EXPECT_EQ(narrow(statements[2]),
+    EXPECT_EQ(tk_utf16_to_utf8(statements[1]),
+              "CREATE INDEX \"Both00000\" ON \"T\" (\"Name\", \"Code\")");
+    EXPECT_EQ(tk_utf16_to_utf8(statements[2]),
               "CREATE UNIQUE INDEX \"Price_Idx00000\" ON \"T\" (\"Unit_Price00000\")");
     EXPECT_TRUE(trace.has_line("Field 'Memo' cannot be part of index"));
     EXPECT_TRUE(trace.has_line("Store generated index name 'Price_Idx'"));
@@ -109,7 +106,8 @@ TEST(db2_indexes_initializer, the_same_index_name_in_two_tables_gets_two_db2_nam
     const db2_schema_initializer first_columns(u"T1", source, indexes, false);
     const db2_indexes_initializer first(u"T1", first_columns.schema(), indexes,
                                         first_columns.names_map(), false);
-    EXPECT_EQ(narrow(first.index_statements().at(0)), "CREATE INDEX \"IX00000\" ON \"T1\" (\"A\")");
+    EXPECT_EQ(tk_utf16_to_utf8(first.index_statements().at(0)),
+              "CREATE INDEX \"IX00000\" ON \"T1\" (\"A\")");
     // What the index catalogue shows before the second table's indexes are chosen.
     engine.in_validator().add_used_name(u"IX00000");
 
@@ -117,7 +115,7 @@ TEST(db2_indexes_initializer, the_same_index_name_in_two_tables_gets_two_db2_nam
     const db2_indexes_initializer second(u"T2", second_columns.schema(), indexes,
                                          second_columns.names_map(), false);
     EXPECT_EQ(second.chosen()[0].name, u"IX00001");
-    EXPECT_EQ(narrow(second.index_statements().at(0)),
+    EXPECT_EQ(tk_utf16_to_utf8(second.index_statements().at(0)),
               "CREATE INDEX \"IX0000100000\" ON \"T2\" (\"A\")");
 }
 
@@ -129,9 +127,9 @@ TEST(db2_indexes_initializer, upper_cases_names_and_maps_renamed_columns) {
                                          true);
     const std::vector<std::u16string> statements = chosen.index_statements();
     ASSERT_EQ(statements.size(), 3u);
-    EXPECT_EQ(narrow(statements[0]),
+    EXPECT_EQ(tk_utf16_to_utf8(statements[0]),
               "ALTER TABLE \"T\" ADD CONSTRAINT \"PRIMARYKEY\" PRIMARY KEY (\"ID\", \"CODE\")");
-    EXPECT_EQ(narrow(statements[2]),
+    EXPECT_EQ(tk_utf16_to_utf8(statements[2]),
               "CREATE UNIQUE INDEX \"PRICE_IDX00000\" ON \"T\" (\"UNIT_PRICE00000\")");
 }
 
@@ -189,7 +187,7 @@ TEST(db2_indexes_initializer, excludes_null_keys_from_a_unique_index_on_a_nullab
                                              false);
         const std::vector<std::u16string> statements = chosen.index_statements();
         ASSERT_EQ(statements.size(), 1u) << c.what;
-        EXPECT_EQ(narrow(statements[0]), c.statement) << c.what;
+        EXPECT_EQ(tk_utf16_to_utf8(statements[0]), c.statement) << c.what;
     }
 }
 

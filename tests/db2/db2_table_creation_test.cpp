@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "db2/db2_exception.h"
 #include "db2/db2_recordset.h"
 #include "db2_test_database.h"
+#include "db2_test_values.h"
 #include "support_trace_capture.h"
 #include "tk/tk_utf.h"
 
@@ -12,24 +11,10 @@ namespace {
 
 using table_rows = std::vector<std::vector<std::string>>;
 
-SYSTEMTIME moment() {
-    SYSTEMTIME t{};
-    t.wYear = 2001;
-    t.wMonth = 2;
-    t.wDay = 3;
-    t.wHour = 4;
-    t.wMinute = 5;
-    t.wSecond = 6;
-    return t;
-}
-
-bool logged(const std::vector<std::string>& log, const std::string& statement) {
-    return std::find(log.begin(), log.end(), statement) != log.end();
-}
-
 // One column of every value type the model gives a DB2 type to, with a default where the
 // type takes one.
 udb_schema every_type() {
+    const SYSTEMTIME moment = db2_test_calendar(2001, 2, 3, 4, 5, 6);
     udb_schema s;
     s.add(t_ftd(4, u"ID", VT_I4, true, true));
     s.add(t_ftd(2, u"I2", VT_I2, false, false, ole_variant(short{-5})));
@@ -40,9 +25,9 @@ udb_schema every_type() {
     s.add(t_ftd(4, u"R4", VT_R4, false, false, ole_variant(1.5f)));
     s.add(t_ftd(8, u"R8", VT_R8, false, false, ole_variant(u"0.00")));
     s.add(t_ftd(8, u"CY", VT_CY, true, false, ole_variant(u"12.345")));
-    s.add(t_ftd(8, u"D", VT_DATE, false, false, ole_variant(moment()), 2));
+    s.add(t_ftd(8, u"D", VT_DATE, false, false, ole_variant(moment), 2));
     s.add(t_ftd(8, u"TM", VT_DATE, false, false, ole_variant(u"10:20:30"), 3));
-    s.add(t_ftd(8, u"TS", VT_DATE, false, false, ole_variant(moment()), 1));
+    s.add(t_ftd(8, u"TS", VT_DATE, false, false, ole_variant(moment), 1));
     s.add(t_ftd(255, u"TXT", VT_BSTR, false, false, ole_variant(u"it's")));
     s.add(t_ftd(0, u"MEMO", VT_BSTR, true, false, ole_variant(u"m")));
     s.add(t_ftd(1, u"B", VT_BOOL, false, false, ole_variant(true)));
@@ -70,7 +55,7 @@ TEST(db2_create_table, gives_every_value_type_its_db2_column) {
               "\"B\" CHAR(1) DEFAULT '1', \"I1\" CHAR(1), \"DEC\" DECIMAL(28,6) DEFAULT 1.5, "
               "\"DF\" DECFLOAT(34), \"BIN\" VARCHAR(100) FOR BIT DATA, \"OLE\" BLOB)");
     // No index was asked for: the index catalogue is not read.
-    EXPECT_FALSE(logged(log, "SELECT INDNAME FROM SYSCAT.INDEXES"));
+    EXPECT_FALSE(db2_test_logged(log, "SELECT INDNAME FROM SYSCAT.INDEXES"));
 
     const table_rows expected = {
         {"ID", "INTEGER", "4", "0", "N", "Y", "A", "NULL"},

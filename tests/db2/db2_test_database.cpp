@@ -1,5 +1,6 @@
 #include "db2_test_database.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "db2/db2_cli.h"
@@ -68,6 +69,10 @@ std::string read_text(SQLHSTMT statement, SQLUSMALLINT column) {
 
 std::u16string db2_test_wide(const std::string& text) {
     return tk_utf8_to_utf16(text);
+}
+
+bool db2_test_logged(const std::vector<std::string>& log, const std::string& statement) {
+    return std::find(log.begin(), log.end(), statement) != log.end();
 }
 
 db2_test_database::db2_test_database() {

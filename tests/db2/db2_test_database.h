@@ -33,3 +33,5 @@ class db2_test_database {
 };
 
 std::u16string db2_test_wide(const std::string& text);
+// Whether `statement` is among the statements of `log`, to the letter.
+bool db2_test_logged(const std::vector<std::string>& log, const std::string& statement);

@@ -14,10 +14,6 @@ struct type_case {
     const char16_t* expected;
 };
 
-std::string narrow(const std::u16string& text) {
-    return tk_utf16_to_utf8(text);
-}
-
 TEST(db2_column_type, maps_every_value_type_of_the_model) {
     const type_case cases[] = {
         {VT_I2, 0, 0, u"SMALLINT"},
@@ -56,7 +52,7 @@ TEST(db2_column_type, maps_every_value_type_of_the_model) {
     };
     for (const type_case& c : cases) {
         const t_ftd field(c.size, u"C", c.vartype, false, false, ole_variant(), c.type_detail);
-        EXPECT_EQ(narrow(db2_column_type(field)), narrow(c.expected))
+        EXPECT_EQ(tk_utf16_to_utf8(db2_column_type(field)), tk_utf16_to_utf8(c.expected))
             << "vartype " << c.vartype << " size " << c.size << " detail " << c.type_detail;
     }
 }

@@ -16,10 +16,6 @@ std::u16string letters(std::size_t count) {
     return name;
 }
 
-std::string narrow(const std::u16string& text) {
-    return tk_utf16_to_utf8(text);
-}
-
 TEST(db2_validator_acceptance, follows_the_rules_of_an_ordinary_name) {
     db2_validator validator;
     validator.add_restricted_name(u"ORDERS");
@@ -30,7 +26,7 @@ TEST(db2_validator_acceptance, follows_the_rules_of_an_ordinary_name) {
         {u"Ελληνικά", true},  {u"orders", false},
     };
     for (const auto& [name, acceptable] : cases) {
-        EXPECT_EQ(validator.is_acceptable(name), acceptable) << narrow(name);
+        EXPECT_EQ(validator.is_acceptable(name), acceptable) << tk_utf16_to_utf8(name);
     }
 }
 
@@ -57,7 +53,8 @@ TEST(db2_validator_safe_names, make_a_name_that_is_acceptable_and_unused) {
         {u"", u"A"},
     };
     for (const auto& [name, expected] : cases) {
-        EXPECT_EQ(narrow(validator.get_safe_name(name)), narrow(expected)) << narrow(name);
+        EXPECT_EQ(tk_utf16_to_utf8(validator.get_safe_name(name)), tk_utf16_to_utf8(expected))
+            << tk_utf16_to_utf8(name);
     }
 }
 
