@@ -7,8 +7,26 @@
 
 namespace {
 
-std::string source_option() {
-    return "--src=" + fixture_path("rows.mdb");
+// Makes ROWS."Gaps" as `definition`, holding one row (`old_id`, 'old'), then converts
+// rows.mdb's Gaps and T100 into schema ROWS in `mode`. T100 comes after Gaps in name order
+// and does not exist before the run.
+process_result convert_over_existing_gaps(agent_destination& destination, const char* definition,
+                                          int old_id, const std::string& mode) {
+    odbc_session& db = destination.session();
+    db.execute("CREATE SCHEMA ROWS");
+    db.execute(std::string("CREATE TABLE ROWS.\"Gaps\" ") + definition);
+    db.execute("INSERT INTO ROWS.\"Gaps\" VALUES (" + std::to_string(old_id) + ", 'old')");
+    return destination.convert({"--src=" + fixture_path("rows.mdb"), "--schema=rows",
+                                "--mode=" + mode,
+                                "--tab_file=" + destination.table_list("t.txt", {"Gaps", "T100"})});
+}
+
+std::vector<std::int64_t> gaps_ids(odbc_session& db) {
+    std::vector<std::int64_t> ids;
+    for (const db_row& row : db.query("SELECT \"ID\" FROM ROWS.\"Gaps\" ORDER BY 1").rows) {
+        ids.push_back(row[0].integer_value);
+    }
+    return ids;
 }
 
 struct existing_table_case {
@@ -27,19 +45,12 @@ struct existing_table_case {
 
 class existing_table_test : public ::testing::TestWithParam<existing_table_case> {};
 
-// T100 comes after Gaps in name order and does not exist before the run: it is created
-// and converted whatever happened to Gaps.
+// T100 is created and converted whatever happened to Gaps.
 TEST_P(existing_table_test, is_handled_by_the_mode_and_the_next_table_converts) {
     const existing_table_case& c = GetParam();
     agent_destination destination;
-    odbc_session& db = destination.session();
-    db.execute("CREATE SCHEMA ROWS");
-    db.execute(std::string("CREATE TABLE ROWS.\"Gaps\" ") + c.gaps_definition);
-    db.execute("INSERT INTO ROWS.\"Gaps\" VALUES (99, 'old')");
-
     const process_result result =
-        destination.convert({source_option(), "--schema=rows", std::string("--mode=") + c.mode,
-                             "--tab_file=" + destination.table_list("t.txt", {"Gaps", "T100"})});
+        convert_over_existing_gaps(destination, c.gaps_definition, 99, c.mode);
     EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
     EXPECT_EQ(result.err, "");
     const std::string error =
@@ -48,11 +59,8 @@ TEST_P(existing_table_test, is_handled_by_the_mode_and_the_next_table_converts) 
                               (c.gaps_converted ? "Converting table Gaps(4 records)\n" : "") +
                               error + "Converting table T100(100 records)\n");
 
-    std::vector<std::int64_t> ids;
-    for (const db_row& row : db.query("SELECT \"ID\" FROM ROWS.\"Gaps\" ORDER BY 1").rows) {
-        ids.push_back(row[0].integer_value);
-    }
-    EXPECT_EQ(ids, c.gaps_ids);
+    odbc_session& db = destination.session();
+    EXPECT_EQ(gaps_ids(db), c.gaps_ids);
     const std::vector<catalogue_column> columns = catalogue_columns(db, "ROWS", "Gaps");
     ASSERT_EQ(columns.size(), 2u);
     EXPECT_EQ(columns[1].length, c.label_width);
@@ -116,24 +124,15 @@ class refused_row_test : public ::testing::TestWithParam<refused_row_case> {};
 TEST_P(refused_row_test, is_reported_with_its_table_and_record_and_the_others_land) {
     const refused_row_case& c = GetParam();
     agent_destination destination;
-    odbc_session& db = destination.session();
-    db.execute("CREATE SCHEMA ROWS");
-    db.execute(std::string("CREATE TABLE ROWS.\"Gaps\" ") + c.gaps_definition);
-    db.execute("INSERT INTO ROWS.\"Gaps\" VALUES (7, 'old')");
-
     const process_result result =
-        destination.convert({source_option(), "--schema=rows", "--mode=3",
-                             "--tab_file=" + destination.table_list("t.txt", {"Gaps", "T100"})});
+        convert_over_existing_gaps(destination, c.gaps_definition, 7, "3");
     EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
     EXPECT_TRUE(has_error_line(result, "Gaps, record #" + std::to_string(c.refused_record), false))
         << result.out;
     EXPECT_EQ(result.out.find("Error:"), result.out.rfind("Error:")) << "one error only";
 
-    std::vector<std::int64_t> ids;
-    for (const db_row& row : db.query("SELECT \"ID\" FROM ROWS.\"Gaps\" ORDER BY 1").rows) {
-        ids.push_back(row[0].integer_value);
-    }
-    EXPECT_EQ(ids, c.gaps_ids);
+    odbc_session& db = destination.session();
+    EXPECT_EQ(gaps_ids(db), c.gaps_ids);
     EXPECT_EQ(row_count(db, "ROWS", "T100"), 100);
 }
 
