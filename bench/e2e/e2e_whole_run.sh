@@ -69,25 +69,27 @@ convert() {
     fi
 }
 
-: >"$work/agent.txt"
-for _ in $(seq "$runs"); do
-    convert >>"$work/agent.txt"
-done
+# The conversion $runs times with the arguments after the first, each run's "seconds KB"
+# line into the file the first names.
+convert_runs() {
+    results=$1
+    shift
+    : >"$results"
+    for _ in $(seq "$runs"); do
+        convert "$@" >>"$results"
+    done
+}
+
+convert_runs "$work/agent.txt"
 agent_seconds=$(cut -d' ' -f1 "$work/agent.txt" | median)
 agent_kb=$(cut -d' ' -f2 "$work/agent.txt" | median)
 landed=$(printf '%s\nSELECT COUNT(*) FROM BIG."Facts";\n' "$password" |
     "$db2lite" sql MRVBENCH --user BENCH | awk '/^-+/ { getline; print $1; exit }')
 
-: >"$work/no_indexes.txt"
-for _ in $(seq "$runs"); do
-    convert --skip_idx >>"$work/no_indexes.txt"
-done
+convert_runs "$work/no_indexes.txt" --skip_idx
 no_indexes_seconds=$(cut -d' ' -f1 "$work/no_indexes.txt" | median)
 
-: >"$work/definitions.txt"
-for _ in $(seq "$runs"); do
-    convert --tab_def >>"$work/definitions.txt"
-done
+convert_runs "$work/definitions.txt" --tab_def
 definitions_kb=$(cut -d' ' -f2 "$work/definitions.txt" | median)
 
 : >"$work/export.txt"
