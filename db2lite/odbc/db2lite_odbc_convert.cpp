@@ -190,11 +190,9 @@ db2lite_conversion floating_target(const db2lite_cell& cell, const db2lite_out_b
         if (std::isfinite(value) && std::fabs(value) > FLT_MAX) {
             throw db2lite_msg::numeric_value_out_of_range();
         }
-        db2lite_store(out.value, static_cast<float>(value));
-        set_indicator(out, sizeof(float));
+        db2lite_answer(out.value, out.indicator, static_cast<float>(value));
     } else {
-        db2lite_store(out.value, value);
-        set_indicator(out, sizeof(double));
+        db2lite_answer(out.value, out.indicator, value);
     }
     return db2lite_conversion::ok;
 }
@@ -204,8 +202,7 @@ db2lite_conversion bit_target(const db2lite_cell& cell, const db2lite_out_buffer
     if (value < 0 || value >= 2) {
         throw db2lite_msg::numeric_value_out_of_range();
     }
-    db2lite_store(out.value, static_cast<SQLCHAR>(value >= 1 ? 1 : 0));
-    set_indicator(out, 1);
+    db2lite_answer(out.value, out.indicator, static_cast<SQLCHAR>(value >= 1 ? 1 : 0));
     return value == 0 || value == 1 ? db2lite_conversion::ok
                                     : db2lite_conversion::fraction_truncated;
 }
@@ -247,8 +244,7 @@ db2lite_conversion datetime_target(const db2lite_cell& cell, const db2lite_type&
             if (has_time && (v.hour != 0 || v.minute != 0 || v.second != 0 || v.picoseconds != 0)) {
                 result = db2lite_conversion::fraction_truncated;
             }
-            db2lite_store(out.value, d);
-            set_indicator(out, sizeof d);
+            db2lite_answer(out.value, out.indicator, d);
             return result;
         }
         case SQL_C_TYPE_TIME:
@@ -263,8 +259,7 @@ db2lite_conversion datetime_target(const db2lite_cell& cell, const db2lite_type&
             if (v.picoseconds != 0) {
                 result = db2lite_conversion::fraction_truncated;
             }
-            db2lite_store(out.value, t);
-            set_indicator(out, sizeof t);
+            db2lite_answer(out.value, out.indicator, t);
             return result;
         }
         default: {
@@ -286,8 +281,7 @@ db2lite_conversion datetime_target(const db2lite_cell& cell, const db2lite_type&
             if (v.picoseconds % 1000 != 0) {
                 result = db2lite_conversion::fraction_truncated;
             }
-            db2lite_store(out.value, ts);
-            set_indicator(out, sizeof ts);
+            db2lite_answer(out.value, out.indicator, ts);
             return result;
         }
     }
@@ -318,8 +312,7 @@ db2lite_conversion numeric_target(const db2lite_cell& cell, const db2lite_type& 
         s.val[i] = static_cast<SQLCHAR>(magnitude & 0xFF);
         magnitude >>= 8;
     }
-    db2lite_store(out.value, s);
-    set_indicator(out, sizeof s);
+    db2lite_answer(out.value, out.indicator, s);
     return has_fraction(n) && scale == 0 ? db2lite_conversion::fraction_truncated
                                          : db2lite_conversion::ok;
 }
