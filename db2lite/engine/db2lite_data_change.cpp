@@ -1,6 +1,5 @@
 #include "db2lite_data_change.h"
 
-#include "db2lite_bind.h"
 #include "db2lite_messages.h"
 #include "db2lite_rewriter.h"
 #include "db2lite_session.h"
@@ -25,8 +24,4 @@ void db2lite_searched_change::prepare(db2lite_session& session, int marker_count
     scratch_.assign(static_cast<std::size_t>(marker_count), std::string());
     db2lite_guarded_prepare guard(session.functions());
     stmt_ = db2lite_stmt(session.db(), rewriter.text(), true);
-}
-
-void db2lite_searched_change::bind(db2lite_parameters& parameters, std::size_t row) {
-    db2lite_bind_markers(stmt_.get(), markers_, parameters, row, scratch_);
 }

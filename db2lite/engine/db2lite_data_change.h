@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "db2lite_ast.h"
+#include "db2lite_bind.h"
 #include "db2lite_catalog_types.h"
 #include "db2lite_error.h"
 #include "db2lite_sqlite.h"
@@ -63,7 +64,7 @@ class db2lite_searched_change {
     template <class Failure>
     int run(sqlite3* db, db2lite_parameters& parameters, std::size_t row, Failure&& failure) {
         sqlite3_stmt* stmt = stmt_.get();
-        bind(parameters, row);
+        db2lite_bind_markers(stmt, markers_, parameters, row, scratch_);
         const int rc = sqlite3_step(stmt);
         if (rc != SQLITE_DONE) {
             sqlite3_reset(stmt);
@@ -75,8 +76,6 @@ class db2lite_searched_change {
     }
 
   private:
-    void bind(db2lite_parameters& parameters, std::size_t row);
-
     std::vector<int> markers_;
     std::vector<std::string> scratch_;
     db2lite_stmt stmt_;
