@@ -63,6 +63,66 @@ std::optional<double> parse_radix(std::u16string_view text, size_t& i) {
     return static_cast<double>(static_cast<std::int32_t>(static_cast<std::uint32_t>(value)));
 }
 
+// The ASCII form of a sign, digits and at most one decimal point from text[i] on, for strtod;
+// scanning stops at the first other character. Jet's CDbl/IsNumeric skip thousands
+// separators after a digit, Val does not.
+struct scanned_mantissa {
+    std::string ascii;
+    bool digits = false;
+};
+
+scanned_mantissa scan_mantissa(std::u16string_view text, size_t& i, bool thousands_separators) {
+    scanned_mantissa out;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
+        out.ascii += static_cast<char>(text[i]);
+        ++i;
+    }
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (is_digit(c)) {
+            out.ascii += static_cast<char>(c);
+            out.digits = true;
+        } else if (thousands_separators && c == u',' && !point && out.digits) {
+            continue;
+        } else if (c == u'.' && !point) {
+            out.ascii += '.';
+            point = true;
+        } else {
+            break;
+        }
+    }
+    return out;
+}
+
+bool is_exponent_marker(char16_t c) {
+    return c == u'e' || c == u'E' || c == u'd' || c == u'D';
+}
+
+// An exponent (e, E, d or D, a sign, digits) at text[i] in strtod's form; nothing, with i
+// left where it was, when there is none or it has no digits.
+std::optional<std::string> scan_exponent(std::u16string_view text, size_t& i) {
+    if (i >= text.size() || !is_exponent_marker(text[i])) {
+        return std::nullopt;
+    }
+    std::string exponent = "e";
+    size_t j = i + 1;
+    if (j < text.size() && (text[j] == u'+' || text[j] == u'-')) {
+        exponent += static_cast<char>(text[j]);
+        ++j;
+    }
+    const size_t first_digit = j;
+    while (j < text.size() && is_digit(text[j])) {
+        exponent += static_cast<char>(text[j]);
+        ++j;
+    }
+    if (j == first_digit) {
+        return std::nullopt;
+    }
+    i = j;
+    return exponent;
+}
+
 }  // namespace
 
 double jet_sql_round_even(double value) {
@@ -158,47 +218,12 @@ std::optional<double> jet_sql_parse_number(std::u16string_view text) {
     if (auto radix = parse_radix(text, i)) {
         return i == text.size() ? radix : std::nullopt;
     }
-    std::string ascii;
-    if (text[i] == u'+' || text[i] == u'-') {
-        ascii += static_cast<char>(text[i]);
-        ++i;
-    }
-    bool digits = false;
-    bool point = false;
-    for (; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        if (is_digit(c)) {
-            ascii += static_cast<char>(c);
-            digits = true;
-        } else if (c == u',' && !point && digits) {
-            continue;  // thousands separator
-        } else if (c == u'.' && !point) {
-            ascii += '.';
-            point = true;
-        } else {
-            break;
-        }
-    }
+    auto [ascii, digits] = scan_mantissa(text, i, true);
     if (!digits) {
         return std::nullopt;
     }
-    if (i < text.size() &&
-        (text[i] == u'e' || text[i] == u'E' || text[i] == u'd' || text[i] == u'D')) {
-        ascii += 'e';
-        ++i;
-        if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
-            ascii += static_cast<char>(text[i]);
-            ++i;
-        }
-        bool exponent_digits = false;
-        while (i < text.size() && is_digit(text[i])) {
-            ascii += static_cast<char>(text[i]);
-            exponent_digits = true;
-            ++i;
-        }
-        if (!exponent_digits) {
-            return std::nullopt;
-        }
+    if (const auto exponent = scan_exponent(text, i)) {
+        ascii += *exponent;
     }
     if (i != text.size()) {
         return std::nullopt;
@@ -222,45 +247,12 @@ double jet_sql_val(std::u16string_view text) {
     if (auto radix = parse_radix(compact, i)) {
         return *radix;
     }
-    std::string ascii;
-    if (i < compact.size() && (compact[i] == u'+' || compact[i] == u'-')) {
-        ascii += static_cast<char>(compact[i]);
-        ++i;
-    }
-    bool digits = false;
-    bool point = false;
-    for (; i < compact.size(); ++i) {
-        const char16_t c = compact[i];
-        if (is_digit(c)) {
-            ascii += static_cast<char>(c);
-            digits = true;
-        } else if (c == u'.' && !point) {
-            ascii += '.';
-            point = true;
-        } else {
-            break;
-        }
-    }
+    auto [ascii, digits] = scan_mantissa(compact, i, false);
     if (!digits) {
         return 0;
     }
-    if (i + 1 < compact.size() &&
-        (compact[i] == u'e' || compact[i] == u'E' || compact[i] == u'd' || compact[i] == u'D')) {
-        std::string exponent = "e";
-        size_t j = i + 1;
-        if (j < compact.size() && (compact[j] == u'+' || compact[j] == u'-')) {
-            exponent += static_cast<char>(compact[j]);
-            ++j;
-        }
-        bool exponent_digits = false;
-        while (j < compact.size() && is_digit(compact[j])) {
-            exponent += static_cast<char>(compact[j]);
-            exponent_digits = true;
-            ++j;
-        }
-        if (exponent_digits) {
-            ascii += exponent;
-        }
+    if (const auto exponent = scan_exponent(compact, i)) {
+        ascii += *exponent;
     }
     const double value = std::strtod(ascii.c_str(), nullptr);
     return std::isfinite(value) ? value : 0;
