@@ -45,51 +45,28 @@ bool equals_ignoring_case(std::string_view a, std::string_view b) {
 }  // namespace
 
 std::string sql_text(const db2lite_type& t) {
+    const std::string_view name = syscat_typename(t);
     switch (t.kind) {
-        case k::smallint:
-            return "SMALLINT";
-        case k::integer:
-            return "INTEGER";
-        case k::bigint:
-            return "BIGINT";
-        case k::real:
-            return "REAL";
-        case k::double_precision:
-            return "DOUBLE";
         case k::decimal:
-            return "DECIMAL(" + std::to_string(t.length) + "," + std::to_string(t.scale) + ")";
-        case k::decfloat:
-            return with_length("DECFLOAT", t.length);
+            return std::string(name) + "(" + std::to_string(t.length) + "," +
+                   std::to_string(t.scale) + ")";
         case k::character:
-            return with_length("CHARACTER", t.length) + (t.for_bit_data ? " FOR BIT DATA" : "");
         case k::varchar:
-            return with_length("VARCHAR", t.length) + (t.for_bit_data ? " FOR BIT DATA" : "");
+            return with_length(name, t.length) + (t.for_bit_data ? " FOR BIT DATA" : "");
+        case k::decfloat:
         case k::binary:
-            return with_length("BINARY", t.length);
         case k::varbinary:
-            return with_length("VARBINARY", t.length);
         case k::graphic:
-            return with_length("GRAPHIC", t.length);
         case k::vargraphic:
-            return with_length("VARGRAPHIC", t.length);
         case k::clob:
-            return with_length("CLOB", t.length);
         case k::dbclob:
-            return with_length("DBCLOB", t.length);
         case k::blob:
-            return with_length("BLOB", t.length);
-        case k::date:
-            return "DATE";
-        case k::time:
-            return "TIME";
+            return with_length(name, t.length);
         case k::timestamp:
-            return with_length("TIMESTAMP", t.scale);
-        case k::xml:
-            return "XML";
-        case k::boolean:
-            return "BOOLEAN";
+            return with_length(name, t.scale);
+        default:
+            return std::string(name);
     }
-    return "";
 }
 
 std::string_view syscat_typename(const db2lite_type& t) {
