@@ -8,6 +8,7 @@
 #include "dao/dao_field.h"
 #include "dao/dao_relationships.h"
 #include "dao/dao_types.h"
+#include "support_calendar.h"
 
 namespace {
 
@@ -101,28 +102,17 @@ TEST(dao_default_value, cleaning_and_parsing_by_column_type) {
     }
 }
 
-SYSTEMTIME calendar(int year, int month, int day, int hour, int minute, int second) {
-    SYSTEMTIME t{};
-    t.wYear = static_cast<std::uint16_t>(year);
-    t.wMonth = static_cast<std::uint16_t>(month);
-    t.wDay = static_cast<std::uint16_t>(day);
-    t.wHour = static_cast<std::uint16_t>(hour);
-    t.wMinute = static_cast<std::uint16_t>(minute);
-    t.wSecond = static_cast<std::uint16_t>(second);
-    return t;
-}
-
 TEST(dao_field, time_only_values_print_as_the_destination_expects) {
     struct time_case {
         SYSTEMTIME value;
         const char* text;
     };
     const time_case cases[] = {
-        {calendar(1899, 12, 30, 10, 20, 30), "0000-00-00 10:20:30"},
-        {calendar(1899, 12, 30, 0, 0, 0), "00:00:00"},
-        {calendar(2005, 6, 7, 0, 0, 0), "2005-06-07"},
-        {calendar(2001, 2, 3, 10, 20, 30), "2001-02-03 10:20:30"},
-        {calendar(1899, 12, 29, 6, 0, 0), "1899-12-29 06:00:00"},
+        {support_calendar(1899, 12, 30, 10, 20, 30), "0000-00-00 10:20:30"},
+        {support_calendar(1899, 12, 30, 0, 0, 0), "00:00:00"},
+        {support_calendar(2005, 6, 7, 0, 0, 0), "2005-06-07"},
+        {support_calendar(2001, 2, 3, 10, 20, 30), "2001-02-03 10:20:30"},
+        {support_calendar(1899, 12, 29, 6, 0, 0), "1899-12-29 06:00:00"},
     };
     auto name = std::make_shared<const std::u16string>(u"When");
     dao_field field(name, 8, false, false, 8);

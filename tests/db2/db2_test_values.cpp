@@ -12,16 +12,3 @@ udb_record db2_test_record(const udb_schema& schema, std::initializer_list<ole_v
     }
     return record;
 }
-
-SYSTEMTIME db2_test_calendar(int year, int month, int day, int hour, int minute, int second,
-                             int millisecond) {
-    SYSTEMTIME t{};
-    t.wYear = static_cast<std::uint16_t>(year);
-    t.wMonth = static_cast<std::uint16_t>(month);
-    t.wDay = static_cast<std::uint16_t>(day);
-    t.wHour = static_cast<std::uint16_t>(hour);
-    t.wMinute = static_cast<std::uint16_t>(minute);
-    t.wSecond = static_cast<std::uint16_t>(second);
-    t.wMilliseconds = static_cast<std::uint16_t>(millisecond);
-    return t;
-}

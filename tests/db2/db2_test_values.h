@@ -4,6 +4,7 @@
 
 #include "ole/ole_date.h"
 #include "ole/ole_variant.h"
+#include "support_calendar.h"
 #include "udb/udb_record.h"
 #include "udb/udb_schema.h"
 
@@ -13,7 +14,3 @@
 // `values` in order and nothing after them.
 udb_record db2_test_record(const udb_schema& schema,
                            std::initializer_list<ole_variant> values = {});
-
-// A calendar moment, as a date column's value holds it.
-SYSTEMTIME db2_test_calendar(int year, int month, int day, int hour = 0, int minute = 0,
-                             int second = 0, int millisecond = 0);

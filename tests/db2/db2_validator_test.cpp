@@ -3,27 +3,30 @@
 #include "db2/db2_fn_validator.h"
 #include "db2/db2_tn_validator.h"
 #include "db2/db2_validator.h"
+#include "support_letters.h"
 #include "support_trace_capture.h"
 #include "tk/tk_utf.h"
 
 namespace {
 
-std::u16string letters(std::size_t count) {
-    std::u16string name;
-    for (std::size_t i = 0; i < count; ++i) {
-        name.push_back(static_cast<char16_t>(u'A' + i % 26));
-    }
-    return name;
-}
-
 TEST(db2_validator_acceptance, follows_the_rules_of_an_ordinary_name) {
     db2_validator validator;
     validator.add_restricted_name(u"ORDERS");
     const std::pair<std::u16string, bool> cases[] = {
-        {u"Customers", true}, {letters(30), true},    {letters(31), false},   {u"", false},
-        {u"1st", false},      {u"_name", false},      {u"Unit Price", false}, {u"e-mail", false},
-        {u"A_$#9", true},     {u"Désignation", true}, {u"Straße", true},      {u"Größe-€", false},
-        {u"Ελληνικά", true},  {u"orders", false},
+        {u"Customers", true},
+        {support_letters(30), true},
+        {support_letters(31), false},
+        {u"", false},
+        {u"1st", false},
+        {u"_name", false},
+        {u"Unit Price", false},
+        {u"e-mail", false},
+        {u"A_$#9", true},
+        {u"Désignation", true},
+        {u"Straße", true},
+        {u"Größe-€", false},
+        {u"Ελληνικά", true},
+        {u"orders", false},
     };
     for (const auto& [name, acceptable] : cases) {
         EXPECT_EQ(validator.is_acceptable(name), acceptable) << tk_utf16_to_utf8(name);
@@ -40,14 +43,14 @@ TEST(db2_validator_acceptance, traces_the_first_invalid_character) {
 TEST(db2_validator_safe_names, make_a_name_that_is_acceptable_and_unused) {
     db2_validator validator;
     validator.add_used_name(u"Unit_Price");
-    validator.add_used_name(letters(29));
+    validator.add_used_name(support_letters(29));
     validator.add_restricted_name(u"Customers");
     const std::pair<std::u16string, std::u16string> cases[] = {
         {u"Order Details", u"Order_Details"},
         {u"1st quarter", u"A1st_quarter"},
         {u"Unit Price", u"Unit_Price00000"},
-        {letters(40), letters(24) + u"00000"},
-        {letters(31) + u"x", letters(24) + u"00000"},
+        {support_letters(40), support_letters(24) + u"00000"},
+        {support_letters(31) + u"x", support_letters(24) + u"00000"},
         {u"Größe-€", u"Größe__"},
         {u"customers", u"customers00000"},
         {u"", u"A"},
@@ -60,7 +63,7 @@ TEST(db2_validator_safe_names, make_a_name_that_is_acceptable_and_unused) {
 
 TEST(db2_validator_safe_names, a_long_unused_name_keeps_its_first_29_characters) {
     const db2_validator validator;
-    EXPECT_EQ(validator.get_safe_name(letters(40)), letters(29));
+    EXPECT_EQ(validator.get_safe_name(support_letters(40)), support_letters(29));
 }
 
 TEST(db2_validator_kinds, start_with_their_used_names) {

@@ -1,18 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "support_letters.h"
 #include "support_trace_capture.h"
 #include "tk/tk_exception.h"
 #include "udb/udb_validator.h"
 
 namespace {
-
-std::u16string letters(std::size_t count) {
-    std::u16string name;
-    for (std::size_t i = 0; i < count; ++i) {
-        name.push_back(static_cast<char16_t>(u'A' + i % 26));
-    }
-    return name;
-}
 
 TEST(validator_acceptance, checks_length_restriction_and_characters_in_order) {
     trace_capture trace;
@@ -20,8 +13,8 @@ TEST(validator_acceptance, checks_length_restriction_and_characters_in_order) {
     validator.add_restricted_name(u"SELECT");
     validator.add_illegal_char(u' ');
     validator.add_illegal_char(u'-');
-    EXPECT_TRUE(validator.is_acceptable(letters(30)));
-    EXPECT_FALSE(validator.is_acceptable(letters(31)));
+    EXPECT_TRUE(validator.is_acceptable(support_letters(30)));
+    EXPECT_FALSE(validator.is_acceptable(support_letters(31)));
     EXPECT_TRUE(trace.has_line("The name is too long"));
     EXPECT_FALSE(validator.is_acceptable(u"select"));
     EXPECT_TRUE(trace.has_line("The name is restricted"));
@@ -30,7 +23,7 @@ TEST(validator_acceptance, checks_length_restriction_and_characters_in_order) {
     EXPECT_TRUE(validator.is_acceptable(u"a_b"));
 
     const udb_validator unlimited(0);
-    EXPECT_TRUE(unlimited.is_acceptable(letters(5000)));
+    EXPECT_TRUE(unlimited.is_acceptable(support_letters(5000)));
 }
 
 struct safe_name_case {
@@ -44,8 +37,8 @@ TEST(validator_safe_names, cut_replace_and_count) {
     validator.add_restricted_name(u"SELECT");
     validator.add_illegal_char(u' ');
     validator.add_illegal_char(u'-');
-    validator.add_used_name(letters(25));
-    validator.add_used_name(letters(26));
+    validator.add_used_name(support_letters(25));
+    validator.add_used_name(support_letters(26));
     validator.add_used_name(u"T");
     validator.add_used_name(u"t00000");
     validator.add_used_name(u"T00001");
@@ -53,10 +46,12 @@ TEST(validator_safe_names, cut_replace_and_count) {
 
     const safe_name_case cases[] = {
         {"a good name is kept", u"Customers", u"Customers"},
-        {"a long name is cut to one under the limit", letters(40), letters(29)},
+        {"a long name is cut to one under the limit", support_letters(40), support_letters(29)},
         {"a restricted name gets the counter", u"select", u"select00000"},
-        {"a used name at the limit minus 5 keeps its length", letters(25), letters(25) + u"00000"},
-        {"one longer is cut to the limit minus 6", letters(26), letters(24) + u"00000"},
+        {"a used name at the limit minus 5 keeps its length", support_letters(25),
+         support_letters(25) + u"00000"},
+        {"one longer is cut to the limit minus 6", support_letters(26),
+         support_letters(24) + u"00000"},
         {"illegal characters become underscores", u"Order Details-3", u"Order_Details_3"},
         {"then the result is checked as usual", u"Order Details-2", u"Order_Details_200000"},
         {"the counter skips used names", u"T", u"T00002"},
@@ -74,8 +69,8 @@ TEST(validator_safe_names, cut_replace_and_count) {
 
 TEST(validator_safe_names, without_a_limit_only_count) {
     udb_validator validator(0);
-    validator.add_used_name(letters(200));
-    EXPECT_EQ(validator.get_safe_name(letters(200)), letters(200) + u"00000");
+    validator.add_used_name(support_letters(200));
+    EXPECT_EQ(validator.get_safe_name(support_letters(200)), support_letters(200) + u"00000");
 }
 
 // A destination's rules reach the counter through the virtual slots.
