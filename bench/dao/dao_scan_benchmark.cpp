@@ -4,27 +4,16 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 
+#include "bench_big_mdb.h"
 #include "dao/dao_database.h"
 #include "dao/dao_engine.h"
 #include "tk/tk_utf.h"
 
 namespace {
-
-const std::string big_mdb = std::string(MRV_FIXTURES_DIR) + "/access/big.mdb";
-
-// Without the fixture a benchmark is skipped with its path rather than measuring a failure.
-bool big_mdb_present(benchmark::State& state) {
-    if (std::filesystem::exists(big_mdb)) {
-        return true;
-    }
-    state.SkipWithError(("missing fixture " + big_mdb).c_str());
-    return false;
-}
 
 // The engine writes its temporary system database into the current directory.
 class scratch_dir {
@@ -87,14 +76,14 @@ std::int64_t consume(const udb_record& record) {
 }
 
 void scan_facts_through_dao_recordset(benchmark::State& state) {
-    if (!big_mdb_present(state)) {
+    if (!bench_big_mdb_present(state)) {
         return;
     }
     scratch_dir scratch;
     dao_engine engine;
     engine.set_version_if(3);
     engine.set_anonymous_sys_db();
-    auto database = engine.open_db(tk_utf8_to_utf16(big_mdb), 1, u"");
+    auto database = engine.open_db(tk_utf8_to_utf16(bench_big_mdb()), 1, u"");
     std::int64_t rows = 0;
     for (auto _ : state) {
         auto recordset = database->get_table(u"Facts", udb_open_read);
@@ -115,22 +104,6 @@ BENCHMARK(scan_facts_through_dao_recordset)
     ->UseRealTime()
     ->MinTime(3);
 
-void mdb_export_facts(benchmark::State& state) {
-    if (!big_mdb_present(state)) {
-        return;
-    }
-    const std::string command = "mdb-export '" + big_mdb + "' Facts > /dev/null";
-    std::int64_t rows = 0;
-    for (auto _ : state) {
-        if (std::system(command.c_str()) != 0) {
-            state.SkipWithError("mdb-export failed");
-            return;
-        }
-        rows += 300000;
-    }
-    state.counters["rows/s"] =
-        benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
-}
 BENCHMARK(mdb_export_facts)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace

@@ -2,31 +2,19 @@
 // 9 columns) with every value decoded exactly, beside mdb-export of the same table.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
+#include "bench_big_mdb.h"
 #include "dao/jet_engine.h"
 
 namespace {
 
-const std::string big_mdb = std::string(MRV_FIXTURES_DIR) + "/access/big.mdb";
-
-// Without the fixture a benchmark is skipped with its path rather than measuring a failure.
-bool big_mdb_present(benchmark::State& state) {
-    if (std::filesystem::exists(big_mdb)) {
-        return true;
-    }
-    state.SkipWithError(("missing fixture " + big_mdb).c_str());
-    return false;
-}
-
 void scan_facts_with_exact_values(benchmark::State& state) {
-    if (!big_mdb_present(state)) {
+    if (!bench_big_mdb_present(state)) {
         return;
     }
     auto engine = jet_engine::create(0);
-    auto database = engine->open_database(big_mdb, false, true, u"");
+    auto database = engine->open_database(bench_big_mdb(), false, true, u"");
     std::int64_t rows = 0;
     for (auto _ : state) {
         auto recordset = database->open_recordset(u"Facts");
@@ -42,20 +30,6 @@ void scan_facts_with_exact_values(benchmark::State& state) {
 }
 BENCHMARK(scan_facts_with_exact_values)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
-void mdb_export_facts(benchmark::State& state) {
-    if (!big_mdb_present(state)) {
-        return;
-    }
-    const std::string command = "mdb-export '" + big_mdb + "' Facts > /dev/null";
-    for (auto _ : state) {
-        if (std::system(command.c_str()) != 0) {
-            state.SkipWithError("mdb-export failed");
-            return;
-        }
-    }
-    state.counters["rows/s"] = benchmark::Counter(
-        300000.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-}
 BENCHMARK(mdb_export_facts)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
