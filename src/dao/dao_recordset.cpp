@@ -1,5 +1,7 @@
 #include "dao/dao_recordset.h"
 
+#include <algorithm>
+
 #include "dao/dao_default_value.h"
 #include "dao/dao_exception.h"
 #include "dao/dao_types.h"
@@ -126,6 +128,16 @@ void dao_recordset::init_indexes(const jet_tabledef& table) {
         for (const jet_index_field& field : index.fields) {
             TK_WTRACE(1, u"got index field: %s", field.name.c_str());
             fields.push_back(field.name);
+        }
+        // Access keeps an index on every attachment and multi-value column; those columns
+        // are not converted, so neither are their indexes.
+        const auto converted = [&](const std::u16string& field) {
+            return schema_.has_field(field);
+        };
+        if (!std::all_of(fields.begin(), fields.end(), converted)) {
+            TK_WTRACE(3, u"Index '%s' is on a column that is not converted: skipped",
+                      index.name.c_str());
+            continue;
         }
         indexes_.add(udb_index(index.name, index.unique, index.primary, std::move(fields)));
     }

@@ -1,6 +1,7 @@
 // Every database of the corpus (files Microsoft Access made) opens through dao_engine
 // and every row of every listed table reads without error; the Office-encrypted files
-// are refused with a DAO error that names the reason. The password-protected files are
+// are refused with a DAO error that names the reason; indexes name only the columns the
+// schema holds. The password-protected files are
 // opened with their password.
 #include <gtest/gtest.h>
 
@@ -53,6 +54,14 @@ TEST(dao_corpus, every_table_of_every_file_reads_whole) {
                 }
                 auto recordset = database->get_table(name, udb_open_read);
                 ASSERT_NE(recordset, nullptr);
+                // Attachment and multi-value columns are left out, and with them the
+                // indexes Access keeps on them: every index names converted columns.
+                for (const udb_index& index : recordset->indexes()) {
+                    for (const std::u16string& field : index.fields) {
+                        EXPECT_TRUE(recordset->schema().has_field(field))
+                            << dao_test::utf8(index.name) << " on " << dao_test::utf8(field);
+                    }
+                }
                 std::int32_t rows = 0;
                 recordset->reset();
                 while (!recordset->is_eof()) {
