@@ -46,10 +46,9 @@ std::u16string db2_column_type(const t_ftd& field) {
         case VT_DECIMAL: {
             const int scale = field.type_detail & 0xFF;
             const int precision = (field.type_detail >> 8) & 0xFF;
-            if (field.type_detail == 0) {
-                return u"DECIMAL(0,0)";
-            }
-            if (precision > 31) {
+            // No precision: a calculated column whose values each carry their own scale;
+            // DB2 has no DECIMAL(0,0), and DECFLOAT(34) keeps every such value exactly.
+            if (precision == 0 || precision > 31) {
                 return u"DECFLOAT(34)";
             }
             return tk_wformat(u"DECIMAL(%d,%d)", precision, scale);

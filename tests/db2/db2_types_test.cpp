@@ -41,7 +41,8 @@ TEST(db2_column_type, maps_every_value_type_of_the_model) {
         {VT_LPWSTR, 40, 0, u"VARGRAPHIC(40) "},
         {VT_BOOL, 0, 0, u"CHAR(1)"},
         {VT_I1, 0, 0, u"CHAR(1)"},
-        {VT_DECIMAL, 0, 0, u"DECIMAL(0,0)"},
+        // A decimal without precision (an Access calculated column) cannot be DECIMAL(0,0).
+        {VT_DECIMAL, 0, 0, u"DECFLOAT(34)"},
         {VT_DECIMAL, 0, (28 << 8) | 6, u"DECIMAL(28,6)"},
         {VT_DECIMAL, 0, (31 << 8) | 2, u"DECIMAL(31,2)"},
         {VT_DECIMAL, 0, (38 << 8) | 2, u"DECFLOAT(34)"},
