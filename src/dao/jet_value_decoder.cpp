@@ -278,10 +278,15 @@ bool jet_value_decoder::decode(const jet_field& field, const std::uint8_t* bytes
             out = ole_variant(calendar);
             return true;
         }
-        default:
+        case jet_column_type::complex:
             // Complex columns hold only a key into hidden tables; they are described but
             // their values are not read.
             out.set_null();
+            return true;
+        default:
+            // A type this engine does not know (one of a later Access): its stored bytes
+            // are kept as they are, in a binary column, rather than lost.
+            out.attach_binary(size, size == 0 ? empty_bytes : bytes);
             return true;
     }
 }

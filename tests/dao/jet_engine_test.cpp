@@ -299,4 +299,24 @@ TEST(jet_engine, reads_the_results_of_calculated_columns) {
     EXPECT_EQ(value_of(u"DecimalTest").get_decimal().scale, 6);
 }
 
+// Columns of a type this engine does not know keep their stored bytes; attachment and
+// multi-value columns, whose values live in hidden tables, read as NULL.
+TEST(jet_engine, keeps_the_bytes_of_columns_of_an_unknown_type) {
+    auto engine = jet_engine::create(3);
+    auto database = engine->open_database(
+        corpus_fixture("jackcess/V2007/unsupportedFieldsTestV2007.accdb"), false, true, u"");
+    auto rows = database->open_recordset(u"Test");
+    const auto bytes_of = [](const ole_variant& value) {
+        const std::uint8_t* bytes = nullptr;
+        const std::size_t size = value.get_bytes(bytes);
+        return std::vector<std::uint8_t>(bytes, bytes + size);
+    };
+    // UnknownVar holds "somedata" as compressed text; UnknownFix holds 55 as four bytes.
+    ASSERT_FALSE(rows->eof());
+    EXPECT_EQ(bytes_of(rows->value(1)),
+              (std::vector<std::uint8_t>{0xFF, 0xFE, 's', 'o', 'm', 'e', 'd', 'a', 't', 'a'}));
+    EXPECT_EQ(bytes_of(rows->value(2)), (std::vector<std::uint8_t>{0x37, 0, 0, 0}));
+    EXPECT_EQ(rows->value(3).vartype(), VT_NULL);
+}
+
 }  // namespace
