@@ -14,23 +14,10 @@ namespace {
 // An .accdb with a database password is encrypted by Office.
 const char* const office_encrypted_with_password = "V2010_with-password.accdb";
 
-std::vector<std::filesystem::path> corpus_files(const std::string& folder) {
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry :
-         std::filesystem::recursive_directory_iterator(corpus_fixture(folder))) {
-        const auto extension = entry.path().extension();
-        if (extension == ".mdb" || extension == ".accdb") {
-            files.push_back(entry.path());
-        }
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 TEST(dao_corpus, every_table_of_every_file_reads_whole) {
     dao_test::scratch_dir scratch;
-    auto files = corpus_files("jackcess");
-    for (const auto& file : corpus_files("mdb-reader/password")) {
+    auto files = corpus_databases("jackcess");
+    for (const auto& file : corpus_databases("mdb-reader/password")) {
         if (file.filename() != office_encrypted_with_password) {
             files.push_back(file);
         }
@@ -84,7 +71,7 @@ TEST(dao_corpus, every_table_of_every_file_reads_whole) {
 
 TEST(dao_corpus, office_encrypted_files_are_refused_with_a_clear_error) {
     dao_test::scratch_dir scratch;
-    auto files = corpus_files("mdb-reader/encryption");
+    auto files = corpus_databases("mdb-reader/encryption");
     files.push_back(
         corpus_fixture(std::string("mdb-reader/password/") + office_encrypted_with_password));
     for (const auto& file : files) {

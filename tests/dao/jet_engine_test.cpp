@@ -254,9 +254,9 @@ TEST(jet_engine, workgroup_accounts_are_checked_against_the_system_database) {
 // The real files made by Access open and read whole (complex columns are described and
 // their values skipped).
 TEST(jet_engine, every_corpus_file_opens_and_reads) {
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(corpus_fixture(""))) {
-        const std::string path = entry.path().string();
-        if (!entry.is_regular_file() || path.find("/encryption/") != std::string::npos ||
+    for (const auto& file : corpus_databases()) {
+        const std::string path = file.string();
+        if (path.find("/encryption/") != std::string::npos ||
             path.find("with-password.accdb") != std::string::npos) {
             continue;
         }

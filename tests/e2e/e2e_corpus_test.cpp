@@ -5,7 +5,6 @@
 // refused with their own message.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 
 #include "dao/jet_database.h"
@@ -16,18 +15,6 @@
 #include "tk/tk_utf.h"
 
 namespace {
-
-std::vector<std::filesystem::path> corpus_databases() {
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(corpus_fixture(""))) {
-        const auto extension = entry.path().extension();
-        if (extension == ".mdb" || extension == ".accdb") {
-            files.push_back(entry.path());
-        }
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
 
 bool office_encrypted(const std::filesystem::path& file) {
     // An .accdb with a database password is encrypted by Office too.

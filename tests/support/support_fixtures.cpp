@@ -1,5 +1,6 @@
 #include "support_fixtures.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -25,6 +26,19 @@ std::string access_fixture(const std::string& name) {
 
 std::string corpus_fixture(const std::string& name) {
     return existing_fixture("corpus/" + name);
+}
+
+std::vector<std::filesystem::path> corpus_databases(const std::string& subfolder) {
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(corpus_fixture(subfolder))) {
+        const auto extension = entry.path().extension();
+        if (entry.is_regular_file() && (extension == ".mdb" || extension == ".accdb")) {
+            files.push_back(entry.path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
 }
 
 std::vector<std::uint8_t> read_bytes(const std::string& path) {

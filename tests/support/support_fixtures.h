@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ std::string existing_fixture(const std::string& relative);
 // FOLDER/access/NAME and FOLDER/corpus/NAME, checked the same way.
 std::string access_fixture(const std::string& name);
 std::string corpus_fixture(const std::string& name);
+// The .mdb and .accdb files below FOLDER/corpus/SUBFOLDER, in path order.
+std::vector<std::filesystem::path> corpus_databases(const std::string& subfolder = "");
 
 // Every byte of a file; one that cannot be read raises std::runtime_error naming it.
 std::vector<std::uint8_t> read_bytes(const std::string& path);
