@@ -56,15 +56,9 @@ class row_source {
         record_[3].value() = ole_variant(static_cast<short>(i % 1000));
         record_[4].value() = ole_variant(static_cast<long long>(i) * 1000003);
         record_[5].value() = ole_variant(static_cast<double>(i) * 0.5);
-        SYSTEMTIME t{};
-        t.wYear = static_cast<std::uint16_t>(2000 + i % 20);
-        t.wMonth = static_cast<std::uint16_t>(1 + i % 12);
-        t.wDay = static_cast<std::uint16_t>(1 + i % 28);
-        t.wHour = static_cast<std::uint16_t>(i % 24);
-        t.wMinute = static_cast<std::uint16_t>(i % 60);
-        t.wSecond = static_cast<std::uint16_t>((i / 60) % 60);
-        t.wMilliseconds = static_cast<std::uint16_t>(i % 1000);
-        record_[6].value() = ole_variant(t);
+        const int n = static_cast<int>(i);
+        record_[6].value() = ole_variant(ole_calendar(2000 + n % 20, 1 + n % 12, 1 + n % 28, n % 24,
+                                                      n % 60, (n / 60) % 60, n % 1000));
         record_[7].value() = ole_variant(i % 2 == 0);
         record_[8].value().attach_wstring(widen(text, std::sprintf(text, "C%08lX", i)));
         std::uint8_t bytes[8];

@@ -77,14 +77,7 @@ class us_date_formats {
                 year > 9999) {
                 continue;
             }
-            value = SYSTEMTIME{};
-            value.wYear = static_cast<std::uint16_t>(year);
-            value.wMonth = static_cast<std::uint16_t>(month);
-            value.wDay = static_cast<std::uint16_t>(day);
-            value.wHour = static_cast<std::uint16_t>(hour);
-            value.wMinute = static_cast<std::uint16_t>(minute);
-            value.wSecond = static_cast<std::uint16_t>(second);
-            value.wMilliseconds = static_cast<std::uint16_t>(millisecond);
+            value = ole_calendar(year, month, day, hour, minute, second, millisecond);
             return true;
         }
         return false;

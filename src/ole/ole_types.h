@@ -69,6 +69,20 @@ struct SYSTEMTIME {
     std::uint16_t wMilliseconds;
 };
 
+// A calendar moment from its fields (the day of the week left 0).
+inline SYSTEMTIME ole_calendar(int year, int month, int day, int hour = 0, int minute = 0,
+                               int second = 0, int millisecond = 0) {
+    SYSTEMTIME t{};
+    t.wYear = static_cast<std::uint16_t>(year);
+    t.wMonth = static_cast<std::uint16_t>(month);
+    t.wDay = static_cast<std::uint16_t>(day);
+    t.wHour = static_cast<std::uint16_t>(hour);
+    t.wMinute = static_cast<std::uint16_t>(minute);
+    t.wSecond = static_cast<std::uint16_t>(second);
+    t.wMilliseconds = static_cast<std::uint16_t>(millisecond);
+    return t;
+}
+
 // Currency: a 64-bit integer scaled by 10 000.
 struct CY {
     std::int64_t int64;

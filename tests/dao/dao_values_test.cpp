@@ -8,7 +8,7 @@
 #include "dao/dao_field.h"
 #include "dao/dao_relationships.h"
 #include "dao/dao_types.h"
-#include "support_calendar.h"
+#include "ole/ole_types.h"
 
 namespace {
 
@@ -108,11 +108,11 @@ TEST(dao_field, time_only_values_print_as_the_destination_expects) {
         const char* text;
     };
     const time_case cases[] = {
-        {support_calendar(1899, 12, 30, 10, 20, 30), "0000-00-00 10:20:30"},
-        {support_calendar(1899, 12, 30, 0, 0, 0), "00:00:00"},
-        {support_calendar(2005, 6, 7, 0, 0, 0), "2005-06-07"},
-        {support_calendar(2001, 2, 3, 10, 20, 30), "2001-02-03 10:20:30"},
-        {support_calendar(1899, 12, 29, 6, 0, 0), "1899-12-29 06:00:00"},
+        {ole_calendar(1899, 12, 30, 10, 20, 30), "0000-00-00 10:20:30"},
+        {ole_calendar(1899, 12, 30, 0, 0, 0), "00:00:00"},
+        {ole_calendar(2005, 6, 7, 0, 0, 0), "2005-06-07"},
+        {ole_calendar(2001, 2, 3, 10, 20, 30), "2001-02-03 10:20:30"},
+        {ole_calendar(1899, 12, 29, 6, 0, 0), "1899-12-29 06:00:00"},
     };
     auto name = std::make_shared<const std::u16string>(u"When");
     dao_field field(name, 8, false, false, 8);

@@ -310,7 +310,7 @@ TEST(db2_append, a_sink_that_ends_the_conversion_leaves_a_consistent_recordset) 
 
 // A moment of the last minute of 1999.
 SYSTEMTIME moment(int second, int millisecond) {
-    return support_calendar(1999, 12, 31, 23, 59, second, millisecond);
+    return ole_calendar(1999, 12, 31, 23, 59, second, millisecond);
 }
 
 TEST(db2_append, writes_every_value_type_exactly) {

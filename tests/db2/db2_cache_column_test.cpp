@@ -127,7 +127,7 @@ TEST(db2_cache_column_exact_numbers, travel_as_text_digit_for_digit) {
 }
 
 TEST(db2_cache_column_dates, keep_milliseconds_and_clear_what_the_column_lacks) {
-    const SYSTEMTIME t = support_calendar(2001, 2, 3, 4, 5, 6, 789);
+    const SYSTEMTIME t = ole_calendar(2001, 2, 3, 4, 5, 6, 789);
 
     column_under_test stamp(SQL_TYPE_TIMESTAMP, 26);
     const SYSTEMTIME back = stamp.round_trip(ole_variant(t)).calendar();

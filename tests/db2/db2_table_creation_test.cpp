@@ -14,7 +14,7 @@ using table_rows = std::vector<std::vector<std::string>>;
 // One column of every value type the model gives a DB2 type to, with a default where the
 // type takes one.
 udb_schema every_type() {
-    const SYSTEMTIME moment = support_calendar(2001, 2, 3, 4, 5, 6);
+    const SYSTEMTIME moment = ole_calendar(2001, 2, 3, 4, 5, 6);
     udb_schema s;
     s.add(t_ftd(4, u"ID", VT_I4, true, true));
     s.add(t_ftd(2, u"I2", VT_I2, false, false, ole_variant(short{-5})));

@@ -4,7 +4,6 @@
 
 #include "ole/ole_date.h"
 #include "ole/ole_variant.h"
-#include "support_calendar.h"
 #include "udb/udb_record.h"
 #include "udb/udb_schema.h"
 
