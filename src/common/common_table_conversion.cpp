@@ -145,7 +145,10 @@ void table_conversion::convert(const std::u16string& name, const std::u16string&
     if (reporter_ != nullptr) {
         reporter_->on_table(name, records);
     }
-    if (records != 0 && !settings_.definitions_only()) {
+    // The rows are read whatever the count says: the count kept in an Access table's
+    // definition can lag behind its rows (a file not compacted after a crash), and a table
+    // counted 0 would otherwise land empty without a word.
+    if (!settings_.definitions_only()) {
         try {
             copy_rows(*source, *destination);
         } catch (const tk_exception&) {

@@ -171,8 +171,9 @@ void dao_recordset::next() {
 }
 
 void dao_recordset::reset() {
-    if (record_count_ == 0 || append_only_) {
+    if (append_only_) {
         return;
     }
     dao_call([this] { rows_->move_first(); });
+    eof_ = rows_->eof();
 }
