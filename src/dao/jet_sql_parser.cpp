@@ -239,6 +239,9 @@ class parser {
                 statement_error();
             }
         }
+        if (peek().is_word("FROM") || peek().kind == jet_sql_token_kind::end) {
+            statement_error();  // no field to select: Access names the statement, not an expression
+        }
         do {
             core.items.push_back(select_item());
         } while (take_symbol(u","));

@@ -86,6 +86,8 @@ const refusal_case syntax_errors[] = {
     {u"SELECT * FROM T INNER JOIN T AS U", 3131, "FROM clause"},
     {u"SELECT * FROM T CROSS JOIN T AS U", 3131, "FROM clause"},
     {u"SELECT * FROM", 3131, "FROM clause"},
+    {u"SELECT FROM T", 3141, "reserved word"},
+    {u"SELECT", 3141, "reserved word"},
     {u"SELECT TOP 0 * FROM T", 3141, "reserved word"},
     {u"SELECT TOP 1.5 * FROM T", 3141, "reserved word"},
     {u"SELECT * FROM T ORDER ID", 3138, "ORDER BY"},
