@@ -122,9 +122,11 @@ dao_query_engine::dao_query_engine(const jet_database& database)
 
 std::unique_ptr<dao_recordset> dao_query_engine::open(const std::u16string& name,
                                                       const std::u16string& sql) {
+    // Opened before it is counted: the count wraps the text in a subquery, where an action
+    // query or a crosstab would only be "a syntax error in the FROM clause".
+    auto cursor = dao_call([&] { return session_.open(sql); });
     const std::int64_t count = dao_call([&] { return session_.count_rows(sql); });
     TK_TRACE(1, "Query rows: %lld", static_cast<long long>(count));
-    auto cursor = dao_call([&] { return session_.open(sql); });
     const auto columns = describe(cursor->columns());
     auto rows = dao_call([&] { return std::make_unique<dao_query_rows>(std::move(cursor)); });
     const auto row_count = static_cast<std::int32_t>(

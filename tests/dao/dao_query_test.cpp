@@ -202,6 +202,7 @@ TEST_F(dao_query, failures_carry_access_numbers_and_test_query_never_raises) {
         {u"SELECT * FROM NoSuchTable", 3078},
         {u"SELECT FROM", 3141},
         {u"TRANSFORM Count(*) SELECT City FROM Customers GROUP BY City PIVOT City", 3251},
+        {u"DELETE FROM Orders", 3219},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(dao_test::utf8(c.sql));
@@ -209,7 +210,7 @@ TEST_F(dao_query, failures_carry_access_numbers_and_test_query_never_raises) {
             database_->get_query(u"Q", c.sql, udb_open_read);
             ADD_FAILURE() << "ran";
         } catch (const dao_exception& e) {
-            EXPECT_NE(e.number(), 0);
+            EXPECT_EQ(e.number(), c.number) << e.message();
             EXPECT_FALSE(e.message().empty());
         }
         EXPECT_FALSE(database_->test_query(c.sql));
