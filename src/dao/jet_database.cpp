@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <map>
 
-#include "dao/jet_libmdb_output.h"
+#include "dao/jet_properties.h"
 #include "tk/tk_trace_log.h"
 #include "tk/tk_utf.h"
 
@@ -20,44 +20,6 @@ constexpr std::int32_t linked_object = 6;
 constexpr std::uint32_t catalog_page = 2;
 constexpr std::uint32_t system_flags = 0x80000002u;
 constexpr std::uint32_t hidden_flag = 0x8u;
-
-// Stored properties by definition page, as libmdb parses them from MSysObjects.LvProp.
-using property_catalog = std::map<std::uint32_t, std::map<std::u16string, jet_property_map>>;
-
-property_catalog read_properties(MdbHandle* mdb) {
-    property_catalog result;
-    jet_libmdb_output quiet;
-    GPtrArray* catalog = mdb_read_catalog(mdb, MDB_ANY);
-    if (catalog == nullptr) {
-        return result;
-    }
-    for (guint i = 0; i < catalog->len; ++i) {
-        const auto* entry = static_cast<const MdbCatalogEntry*>(g_ptr_array_index(catalog, i));
-        if (entry->props == nullptr) {
-            continue;
-        }
-        auto& by_owner = result[static_cast<std::uint32_t>(entry->table_pg)];
-        for (guint j = 0; j < entry->props->len; ++j) {
-            const auto* props =
-                static_cast<const MdbProperties*>(g_ptr_array_index(entry->props, j));
-            if (props->hash == nullptr) {
-                continue;
-            }
-            auto& map = by_owner[props->name != nullptr ? tk_utf8_to_utf16(props->name) : u""];
-            GHashTableIter iter;
-            gpointer key = nullptr;
-            gpointer value = nullptr;
-            g_hash_table_iter_init(&iter, props->hash);
-            while (g_hash_table_iter_next(&iter, &key, &value)) {
-                if (key != nullptr && value != nullptr) {
-                    map[tk_utf8_to_utf16(static_cast<const char*>(key))] =
-                        tk_utf8_to_utf16(static_cast<const char*>(value));
-                }
-            }
-        }
-    }
-    return result;
-}
 
 // The index of a field by name, or -1.
 int field_index(const jet_recordset& rows, std::u16string_view name) {
@@ -122,8 +84,6 @@ jet_database::jet_database(std::string path, jet_file_header header, jet_error_l
 }
 
 void jet_database::read_catalog() {
-    property_catalog properties = read_properties(file_->handle->get());
-
     jet_table_entry catalog_entry;
     catalog_entry.name = u"MSysObjects";
     catalog_entry.attributes = jet_table_attribute::system;
@@ -137,6 +97,7 @@ void jet_database::read_catalog() {
     const int connect = field_index(rows, u"Connect");
     const int database = field_index(rows, u"Database");
     const int foreign_name = field_index(rows, u"ForeignName");
+    const int stored_properties = field_index(rows, u"LvProp");
     if (id < 0 || name < 0 || type < 0 || flags < 0) {
         jet_raise(file_->errors.get(), jet_error::corrupt(file_->path));
     }
@@ -171,9 +132,14 @@ void jet_database::read_catalog() {
             entry.source_table_name = text_of(rows, foreign_name);
         } else {
             entry.page = object_id & 0x00FFFFFFu;
-            const auto found = properties.find(entry.page);
-            if (found != properties.end()) {
-                entry.properties = std::move(found->second);
+            if (stored_properties >= 0) {
+                const ole_variant& blob = rows.value(static_cast<std::size_t>(stored_properties));
+                if (blob.vartype() == VT_UI1_ARRAY) {
+                    const std::uint8_t* bytes = nullptr;
+                    const std::size_t size = blob.get_bytes(bytes);
+                    entry.properties =
+                        jet_parse_properties(bytes, size, file_->jet3(), *file_->code_page);
+                }
             }
         }
         TK_WTRACE(1, u"jet_database: table '%s' attributes %08X", entry.name.c_str(),

@@ -10,6 +10,7 @@
 #include "dao/jet_database_file.h"
 #include "dao/jet_field.h"
 #include "dao/jet_index.h"
+#include "dao/jet_properties.h"
 #include "dao/jet_table_definition.h"
 
 // DAO's TableDef.Attributes bits, as Access computes them from the catalogue.
@@ -19,8 +20,6 @@ inline constexpr std::uint32_t hidden = 0x1u;
 inline constexpr std::uint32_t linked = 0x40000000u;
 inline constexpr std::uint32_t linked_odbc = 0x20000000u;
 }  // namespace jet_table_attribute
-
-using jet_property_map = std::map<std::u16string, std::u16string>;
 
 // What the catalogue says about a table; the rest is read from its definition pages.
 struct jet_table_entry {
