@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dao/jet_byte_reader.h"
 #include "dao/jet_table_definition.h"
 #include "dao/jet_text.h"
 #include "tk/tk_trace_log.h"
@@ -13,26 +14,6 @@ namespace {
 constexpr std::uint16_t name_list_chunk = 0x80;
 constexpr std::size_t chunk_header = 6;  // its length (4 bytes, header included), its type
 constexpr std::size_t entry_header = 8;  // length, flag, type, name index, value length
-
-// Bounded little-endian reads over one blob; a read past its end makes `ok` false.
-class reader {
-  public:
-    reader(const std::uint8_t* bytes, std::size_t size) : bytes_(bytes), size_(size) {}
-
-    bool has(std::size_t at, std::size_t count) const { return at <= size_ && count <= size_ - at; }
-    std::uint16_t u16(std::size_t at) const {
-        return static_cast<std::uint16_t>(bytes_[at] | (bytes_[at + 1] << 8));
-    }
-    std::uint32_t u32(std::size_t at) const {
-        return static_cast<std::uint32_t>(u16(at)) |
-               (static_cast<std::uint32_t>(u16(at + 2)) << 16);
-    }
-    const std::uint8_t* at(std::size_t offset) const { return bytes_ + offset; }
-
-  private:
-    const std::uint8_t* bytes_;
-    std::size_t size_;
-};
 
 bool value_text(std::uint8_t type, const std::uint8_t* value, std::size_t size, bool jet3,
                 const jet_code_page& code_page, std::u16string& out) {
@@ -70,7 +51,7 @@ std::map<std::u16string, jet_property_map> jet_parse_properties(const std::uint8
                                                                 std::size_t size, bool jet3,
                                                                 const jet_code_page& code_page) {
     std::map<std::u16string, jet_property_map> blocks;
-    const reader in(bytes, size);
+    const jet_byte_reader in(std::span<const std::uint8_t>(bytes, size));
     if (!in.has(0, 4) || (std::memcmp(bytes, "KKD", 4) != 0 && std::memcmp(bytes, "MR2", 4) != 0)) {
         TK_TRACE(3, "jet_parse_properties: not a property blob");
         return blocks;
@@ -129,7 +110,7 @@ std::map<std::u16string, jet_property_map> jet_parse_properties(const std::uint8
                     return damaged("a property entry runs past its chunk");
                 }
                 const std::size_t entry_length = in.u16(at);
-                const std::uint8_t type = *in.at(at + 3);
+                const std::uint8_t type = in.u8(at + 3);
                 const std::size_t name_index = in.u16(at + 4);
                 const std::size_t value_length = in.u16(at + 6);
                 if (entry_length < entry_header || at + entry_length > chunk_end ||

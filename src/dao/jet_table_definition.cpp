@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dao/jet_byte_reader.h"
 #include "dao/jet_code_page.h"
 
 namespace {
@@ -42,29 +43,8 @@ constexpr std::size_t index_column_slots = 10;
 constexpr std::uint16_t no_column = 0xFFFF;
 constexpr std::uint8_t ascending_order = 0x01;
 
-class byte_reader {
-  public:
-    explicit byte_reader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-
-    bool has(std::size_t offset, std::size_t size) const {
-        return offset <= bytes_.size() && size <= bytes_.size() - offset;
-    }
-    std::uint8_t u8(std::size_t offset) const { return bytes_[offset]; }
-    std::uint16_t u16(std::size_t offset) const {
-        return static_cast<std::uint16_t>(bytes_[offset] | (bytes_[offset + 1] << 8));
-    }
-    std::uint32_t u32(std::size_t offset) const {
-        return static_cast<std::uint32_t>(u16(offset)) |
-               (static_cast<std::uint32_t>(u16(offset + 2)) << 16);
-    }
-    const std::uint8_t* at(std::size_t offset) const { return bytes_.data() + offset; }
-
-  private:
-    std::span<const std::uint8_t> bytes_;
-};
-
 // Reads a name at the cursor and moves past it; false when it runs past the end.
-bool read_name(const byte_reader& in, std::size_t& cursor, const tdef_layout& layout, bool jet3,
+bool read_name(const jet_byte_reader& in, std::size_t& cursor, const tdef_layout& layout, bool jet3,
                const jet_code_page& code_page, std::u16string& name) {
     if (!in.has(cursor, layout.name_length_size)) {
         return false;
@@ -101,7 +81,7 @@ std::optional<jet_table_definition> jet_parse_table_definition(std::span<const s
                                                                bool jet3,
                                                                const jet_code_page& code_page) {
     const tdef_layout& layout = jet3 ? jet3_layout : jet4_layout;
-    const byte_reader in(bytes);
+    const jet_byte_reader in(bytes);
     if (!in.has(0, layout.real_index_start)) {
         return std::nullopt;
     }
