@@ -15,7 +15,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "db2lite_database.h"
+#include "engine/db2lite_database.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "db2lite_command_ini.h"
+#include "command/db2lite_command_ini.h"
 
 #include <sys/stat.h>
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "db2lite_command_password.h"
-#include "db2lite_command_register.h"
-#include "db2lite_command_sql.h"
-#include "db2lite_database.h"
-#include "db2lite_password.h"
+#include "command/db2lite_command_password.h"
+#include "command/db2lite_command_register.h"
+#include "command/db2lite_command_sql.h"
+#include "engine/db2lite_database.h"
+#include "engine/db2lite_password.h"
 
 namespace {
 

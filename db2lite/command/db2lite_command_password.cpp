@@ -1,4 +1,4 @@
-#include "db2lite_command_password.h"
+#include "command/db2lite_command_password.h"
 
 #include <termios.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <iostream>
 #include <stdexcept>
 
-#include "db2lite_password.h"
+#include "engine/db2lite_password.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "db2lite_command_register.h"
+#include "command/db2lite_command_register.h"
 
 #include <limits.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 
 #include <stdexcept>
 
-#include "db2lite_command_ini.h"
+#include "command/db2lite_command_ini.h"
 
 std::string db2lite_absolute_path(const std::string& path) {
     if (!path.empty() && path.front() == '/') {

@@ -1,4 +1,4 @@
-#include "db2lite_command_sql.h"
+#include "command/db2lite_command_sql.h"
 
 #include <sql.h>
 #include <sqlext.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "db2lite_password.h"
+#include "engine/db2lite_password.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
-#include "db2lite_database.h"
+#include "engine/db2lite_database.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <stdexcept>
 
-#include "db2lite_catalog.h"
-#include "db2lite_decimal.h"
-#include "db2lite_messages.h"
-#include "db2lite_password.h"
-#include "db2lite_sqlite.h"
+#include "engine/catalog/db2lite_catalog.h"
+#include "engine/db2lite_password.h"
+#include "engine/errors/db2lite_messages.h"
+#include "engine/storage/db2lite_sqlite.h"
+#include "engine/values/db2lite_decimal.h"
 
 namespace {
 

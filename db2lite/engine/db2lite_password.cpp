@@ -1,4 +1,4 @@
-#include "db2lite_password.h"
+#include "engine/db2lite_password.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>

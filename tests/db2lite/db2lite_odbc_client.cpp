@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "db2lite_utf.h"
+#include "engine/values/db2lite_utf.h"
 
 namespace db2lite_client {
 

@@ -1,8 +1,8 @@
 // The exact-number and datetime rules under the driver's conversions, case by case.
 #include <gtest/gtest.h>
 
-#include "db2lite_datetime.h"
-#include "db2lite_decimal.h"
+#include "engine/values/db2lite_datetime.h"
+#include "engine/values/db2lite_decimal.h"
 
 namespace {
 

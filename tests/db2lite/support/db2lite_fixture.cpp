@@ -15,7 +15,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "db2lite_statement_log.h"
+#include "engine/storage/db2lite_statement_log.h"
 
 extern char** environ;
 
