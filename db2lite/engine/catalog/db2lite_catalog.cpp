@@ -304,7 +304,7 @@ void db2lite_catalog::bootstrap(sqlite3* db) {
     db2lite_exec(db, ("PRAGMA user_version=" + std::to_string(catalogue_format)).c_str());
 }
 
-bool db2lite_catalog::is_catalogue(sqlite3* db) {
+bool db2lite_catalog::is_catalog(sqlite3* db) {
     try {
         db2lite_stmt check(db, "PRAGMA application_id");
         if (!check.step() || check.integer(0) != application_id) {
@@ -392,6 +392,28 @@ void db2lite_catalog::insert_schema(std::string_view schema, std::string_view ow
     const std::string_view owner_type = owner == "SYSIBM" ? "S" : "U";
     s.bind(1, schema).bind(2, owner).bind(3, owner_type).bind(4, std::string_view(now));
     s.step();
+}
+
+std::vector<std::string> db2lite_catalog::schema_names() {
+    std::vector<std::string> names;
+    db2lite_stmt s(db_, "SELECT schemaname FROM db2lite_schemata ORDER BY schemaname");
+    while (s.step()) {
+        names.emplace_back(s.text(0));
+    }
+    return names;
+}
+
+std::vector<db2lite_table_name> db2lite_catalog::table_names() {
+    std::vector<db2lite_table_name> names;
+    db2lite_stmt s(db_,
+                   "SELECT tabschema, tabname, type FROM db2lite_tables "
+                   "ORDER BY tabschema, tabname");
+    while (s.step()) {
+        const std::string_view type = s.text(2);
+        names.push_back(
+            {std::string(s.text(0)), std::string(s.text(1)), type.empty() ? 'T' : type[0]});
+    }
+    return names;
 }
 
 void db2lite_catalog::delete_schema(std::string_view schema) {

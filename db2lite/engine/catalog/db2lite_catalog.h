@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "engine/catalog/db2lite_catalog_types.h"
 #include "engine/storage/db2lite_sqlite.h"
@@ -23,7 +24,7 @@ class db2lite_catalog {
     // Creates the catalogue in an empty file.
     static void bootstrap(sqlite3* db);
     // True when the file holds a catalogue of a format this build reads.
-    static bool is_catalogue(sqlite3* db);
+    static bool is_catalog(sqlite3* db);
     // Brings a catalogue of an earlier format this build knows up to its own, in one
     // transaction; false when the file holds no catalogue it can upgrade.
     static bool upgrade(sqlite3* db);
@@ -37,6 +38,10 @@ class db2lite_catalog {
     void delete_schema(std::string_view schema);
     // An object that keeps the schema from being dropped: (qualified name, type).
     std::optional<std::pair<std::string, std::string>> schema_dependent(std::string_view schema);
+
+    // Every schema, and every table and view, in name order.
+    std::vector<std::string> schema_names();
+    std::vector<db2lite_table_name> table_names();
 
     std::optional<db2lite_table_def> table(std::string_view schema, std::string_view name);
     std::optional<db2lite_table_def> table_by_storage(std::string_view storage);

@@ -90,5 +90,12 @@ struct db2lite_table_def {
     bool is_system() const;  // a catalogue view
 };
 
+// A table or view as the catalog lists it.
+struct db2lite_table_name {
+    std::string schema;
+    std::string name;
+    char type = 'T';  // 'T' table, 'V' view
+};
+
 // "+A-B": the index columns as SYSCAT.INDEXES.COLNAMES shows them.
 std::string db2lite_colnames(const db2lite_table_def& table, const db2lite_index_def& index);

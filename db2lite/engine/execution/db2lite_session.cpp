@@ -1,22 +1,16 @@
 #include "engine/execution/db2lite_session.h"
 
+#include <utility>
+
 #include "engine/catalog/db2lite_storage_index.h"
 #include "engine/errors/db2lite_messages.h"
-#include "engine/sql/db2lite_lexer.h"
-#include "engine/sql/db2lite_parser.h"
-#include "engine/statements/db2lite_statement_factory.h"
 
-db2lite_session::db2lite_session(const db2lite_connect_settings& settings)
-    : database_(settings.database, settings.options),
-      catalog_(database_.handle()),
-      log_(settings.statement_log) {
-    if (!database_.authenticate(settings.user, settings.password)) {
-        throw db2lite_msg::security_failed();
-    }
-    functions_.user = db2lite_database::normalize_user(settings.user);
+db2lite_session::db2lite_session(db2lite_sqlite_connection connection, std::string user)
+    : connection_(std::move(connection)), catalog_(connection_.handle()) {
+    functions_.user = std::move(user);
     functions_.current_schema = functions_.user;
-    db2lite_register_functions(database_.handle(), &functions_);
-    sqlite3* db = database_.handle();
+    sqlite3* db = connection_.handle();
+    db2lite_register_functions(db, &functions_);
     begin_immediate_ = db2lite_stmt(db, "BEGIN IMMEDIATE", true);
     begin_ = db2lite_stmt(db, "BEGIN", true);
     commit_ = db2lite_stmt(db, "COMMIT", true);
@@ -29,7 +23,7 @@ db2lite_session::db2lite_session(const db2lite_connect_settings& settings)
 db2lite_session::~db2lite_session() {
     if (in_transaction_) {
         // A connection that ends without COMMIT loses its open work, as in DB2.
-        sqlite3_exec(database_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_exec(connection_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
     }
 }
 
@@ -92,40 +86,13 @@ void db2lite_session::build_pending_indexes(const db2lite_table_def& table) {
         statement_scope scope(*this, true);
         for (const auto& index : current->indexes) {
             if (!index.built) {
-                db2lite_create_storage_index(database_.handle(), *current, index);
+                db2lite_create_storage_index(connection_.handle(), *current, index);
                 catalog_.mark_built(index);
             }
         }
         scope.commit();
     } catch (const db2lite_error&) {
     }
-}
-
-std::unique_ptr<db2lite_statement> db2lite_session::prepare(std::string_view sql) {
-    log_.write(sql);
-    auto parsed = std::make_shared<db2lite_parsed>();
-    parsed->sql = std::string(sql);
-    parsed->tokens = db2lite_tokenize(parsed->sql);
-    parsed->marker_index.resize(parsed->tokens.size(), -1);
-    for (std::size_t i = 0; i < parsed->tokens.size(); ++i) {
-        if (parsed->tokens[i].kind == db2lite_token_kind::parameter) {
-            parsed->marker_index[i] = parsed->marker_count++;
-        }
-    }
-    db2lite_ast ast = db2lite_parse(parsed->sql, parsed->tokens);
-    if (const auto* query = std::get_if<db2lite_query>(&ast)) {
-        return db2lite_make_query(*this, parsed, *query);
-    }
-    if (auto* insert = std::get_if<db2lite_insert>(&ast)) {
-        return db2lite_make_insert(*this, parsed, std::move(*insert));
-    }
-    if (auto* update = std::get_if<db2lite_update>(&ast)) {
-        return db2lite_make_update(*this, parsed, std::move(*update));
-    }
-    if (auto* del = std::get_if<db2lite_delete>(&ast)) {
-        return db2lite_make_delete(*this, parsed, std::move(*del));
-    }
-    return db2lite_make_ddl(*this, parsed, std::move(ast));
 }
 
 db2lite_session::statement_scope::statement_scope(db2lite_session& session, bool writes)

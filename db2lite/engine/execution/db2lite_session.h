@@ -1,37 +1,29 @@
+// The state every statement of a connection runs in: the SQLite connection, the catalog, the
+// authorization ID and CURRENT SCHEMA that names resolve against, and the transaction rules
+// that keep a failed statement from leaving a trace. Statements hold it by reference; the
+// connection that prepares them owns it.
 #pragma once
 
 #include <sqlite3.h>
 
-#include <memory>
 #include <string>
-#include <string_view>
 
 #include "engine/catalog/db2lite_catalog.h"
-#include "engine/db2lite_database.h"
 #include "engine/execution/db2lite_functions.h"
-#include "engine/execution/db2lite_statement.h"
-#include "engine/storage/db2lite_statement_log.h"
+#include "engine/storage/db2lite_sqlite.h"
+#include "engine/storage/db2lite_sqlite_connection.h"
 
-struct db2lite_connect_settings {
-    std::string database;  // the database file
-    std::string user;
-    std::string password;
-    std::string statement_log;  // file, or empty
-    db2lite_open_options options;
-};
-
-// One authenticated connection: its SQLite connection, the authorization ID, CURRENT
-// SCHEMA, and the transaction rules (autocommit by default; every statement is atomic).
+// Autocommit by default; every statement is atomic.
 class db2lite_session {
   public:
-    // Raises SQL1032N for a missing or unreadable database, SQL30082N for a wrong user or
-    // password.
-    explicit db2lite_session(const db2lite_connect_settings& settings);
+    // `connection` is open on a checked database and `user` (an authorization ID) has
+    // signed in.
+    db2lite_session(db2lite_sqlite_connection connection, std::string user);
     ~db2lite_session();
     db2lite_session(const db2lite_session&) = delete;
     db2lite_session& operator=(const db2lite_session&) = delete;
 
-    sqlite3* db() const noexcept { return database_.handle(); }
+    sqlite3* db() const noexcept { return connection_.handle(); }
     db2lite_catalog& catalog() noexcept { return catalog_; }
     db2lite_function_context& functions() noexcept { return functions_; }
 
@@ -57,9 +49,6 @@ class db2lite_session {
     // the table selectively calls this before SQLite plans it.
     void build_pending_indexes(const db2lite_table_def& table);
 
-    // Logs, parses and prepares one statement.
-    std::unique_ptr<db2lite_statement> prepare(std::string_view sql);
-
     // The brackets around one statement: under autocommit a transaction of its own,
     // otherwise a savepoint inside the open transaction, so that a failed statement
     // leaves no trace either way.
@@ -81,10 +70,9 @@ class db2lite_session {
   private:
     static void run(db2lite_stmt& stmt);
 
-    db2lite_database database_;
+    db2lite_sqlite_connection connection_;
     db2lite_catalog catalog_;
     db2lite_function_context functions_;
-    db2lite_statement_log log_;
     bool autocommit_ = true;
     bool in_transaction_ = false;  // a BEGIN of manual-commit mode is open
     bool uncommitted_work_ = false;

@@ -1,12 +1,12 @@
+// The SQLite connection under every db2lite connection. Clients run their own SQL on it, so
+// it is set up once, here, before its first statement: DB2's reading of double quotes, no
+// extensions, defensive mode, the decimal collation and the durability settings.
 #pragma once
 
 #include <sqlite3.h>
 
 #include <string>
-#include <string_view>
 
-// One SQLite connection to a db2lite database file, and the file-level operations of the
-// `db2lite` command: creating a database with its first user, adding users.
 struct db2lite_open_options {
     int busy_timeout_ms = 10000;
     // FULL syncs the log at every commit (safe against power loss, much slower); NORMAL
@@ -14,28 +14,30 @@ struct db2lite_open_options {
     bool synchronous_full = false;
 };
 
-class db2lite_database {
+// One SQLite connection to a db2lite database file, owned.
+class db2lite_sqlite_connection {
   public:
-    // Raises SQL1032N when the file is missing, unreadable or not a db2lite database.
-    db2lite_database(const std::string& path, const db2lite_open_options& options);
-    ~db2lite_database();
-    db2lite_database(const db2lite_database&) = delete;
-    db2lite_database& operator=(const db2lite_database&) = delete;
+    // Opens an existing file for reading and writing. Raises SQL1032N when the file is
+    // missing, unreadable or no SQLite file, SQL0911N when another connection holds it
+    // longer than the busy timeout.
+    db2lite_sqlite_connection(const std::string& path, const db2lite_open_options& options);
+    // Creates a new, empty file with the default options; an existing file is refused.
+    static db2lite_sqlite_connection create(const std::string& path);
+    // Removes a database file and the log files SQLite keeps beside it.
+    static void remove_files(const std::string& path);
+
+    ~db2lite_sqlite_connection();
+    db2lite_sqlite_connection(db2lite_sqlite_connection&& other) noexcept;
+    db2lite_sqlite_connection& operator=(db2lite_sqlite_connection&& other) noexcept;
+    db2lite_sqlite_connection(const db2lite_sqlite_connection&) = delete;
+    db2lite_sqlite_connection& operator=(const db2lite_sqlite_connection&) = delete;
 
     sqlite3* handle() const noexcept { return db_; }
-
-    // True when a stored user of that name (upper-cased) has that password.
-    bool authenticate(std::string_view user, std::string_view password);
-
-    // A new database file with its catalogue and first user; an existing file is refused.
-    static void create(const std::string& path, std::string_view user, std::string_view password,
-                       int iterations);
-    static void add_user(const std::string& path, std::string_view user, std::string_view password,
-                         int iterations);
-
-    // User names are authorization IDs: upper case, 1 to 128 bytes, no blanks.
-    static std::string normalize_user(std::string_view user);
+    // Closes the connection now; the object is then empty.
+    void close() noexcept;
 
   private:
+    explicit db2lite_sqlite_connection(sqlite3* db) : db_(db) {}
+
     sqlite3* db_ = nullptr;
 };

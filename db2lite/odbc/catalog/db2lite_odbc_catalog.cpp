@@ -86,7 +86,7 @@ struct table_row {
 
 // The tables whose schema and name match the arguments, in schema and name order; none
 // when a catalogue is named, as there are none.
-std::vector<table_row> matching_tables(db2lite_session& session,
+std::vector<table_row> matching_tables(db2lite_connection& engine,
                                        const std::optional<std::string>& catalog,
                                        const std::optional<std::string>& schema,
                                        const std::optional<std::string>& table, bool identifiers) {
@@ -94,16 +94,12 @@ std::vector<table_row> matching_tables(db2lite_session& session,
     if (catalog && !catalog->empty() && *catalog != "%") {
         return rows;
     }
-    db2lite_stmt s(session.db(),
-                   "SELECT tabschema, tabname, type FROM db2lite_tables "
-                   "ORDER BY tabschema, tabname");
-    while (s.step()) {
-        if (!matches(schema, s.text(0), identifiers) || !matches(table, s.text(1), identifiers)) {
+    for (const auto& entry : engine.table_names()) {
+        if (!matches(schema, entry.schema, identifiers) ||
+            !matches(table, entry.name, identifiers)) {
             continue;
         }
-        const std::string_view type = s.text(2);
-        rows.push_back({std::string(s.text(0)), std::string(s.text(1)),
-                        table_type_name(s.text(0), type.empty() ? 'T' : type[0])});
+        rows.push_back({entry.schema, entry.name, table_type_name(entry.schema, entry.type)});
     }
     return rows;
 }
@@ -124,7 +120,7 @@ DB2LITE_EXPORT SQLRETURN SQL_API SQLTablesW(SQLHSTMT handle, SQLWCHAR* catalog,
                                             SQLSMALLINT table_length, SQLWCHAR* type,
                                             SQLSMALLINT type_length) {
     return db2lite_statement_call(handle, [&](db2lite_odbc_statement& stmt) -> SQLRETURN {
-        db2lite_session& session = stmt.session();
+        db2lite_connection& engine = stmt.engine();
         const auto catalog_arg = argument(catalog, catalog_length);
         const auto schema_arg = argument(schema, schema_length);
         const auto table_arg = argument(table, table_length);
@@ -139,10 +135,8 @@ DB2LITE_EXPORT SQLRETURN SQL_API SQLTablesW(SQLHSTMT handle, SQLWCHAR* catalog,
         if (catalog_arg && *catalog_arg == "%" && empty(schema_arg) && table_empty) {
             // Catalogues: there are none.
         } else if (schema_arg && *schema_arg == "%" && empty(catalog_arg) && table_empty) {
-            db2lite_stmt s(session.db(),
-                           "SELECT schemaname FROM db2lite_schemata ORDER BY schemaname");
-            while (s.step()) {
-                result->add_row({null(), text(s.text(0)), null(), null(), null()});
+            for (const auto& name : engine.schema_names()) {
+                result->add_row({null(), text(name), null(), null(), null()});
             }
         } else if (type_arg && *type_arg == "%" && empty(catalog_arg) && empty(schema_arg) &&
                    table_empty) {
@@ -154,7 +148,7 @@ DB2LITE_EXPORT SQLRETURN SQL_API SQLTablesW(SQLHSTMT handle, SQLWCHAR* catalog,
             if (type_arg && !type_arg->empty() && *type_arg != "%") {
                 types = table_types(*type_arg);
             }
-            auto rows = matching_tables(session, catalog_arg, schema_arg, table_arg, identifiers);
+            auto rows = matching_tables(engine, catalog_arg, schema_arg, table_arg, identifiers);
             std::stable_sort(rows.begin(), rows.end(), [](const table_row& a, const table_row& b) {
                 return a.type < b.type;
             });
@@ -177,7 +171,7 @@ DB2LITE_EXPORT SQLRETURN SQL_API SQLColumnsW(SQLHSTMT handle, SQLWCHAR* catalog,
                                              SQLSMALLINT table_length, SQLWCHAR* column,
                                              SQLSMALLINT column_length) {
     return db2lite_statement_call(handle, [&](db2lite_odbc_statement& stmt) -> SQLRETURN {
-        db2lite_session& session = stmt.session();
+        db2lite_connection& engine = stmt.engine();
         const auto catalog_arg = argument(catalog, catalog_length);
         const auto schema_arg = argument(schema, schema_length);
         const auto table_arg = argument(table, table_length);
@@ -205,8 +199,8 @@ DB2LITE_EXPORT SQLRETURN SQL_API SQLColumnsW(SQLHSTMT handle, SQLWCHAR* catalog,
             text_column("IS_NULLABLE", 254),
         });
         for (const auto& row :
-             matching_tables(session, catalog_arg, schema_arg, table_arg, identifiers)) {
-            const auto def = session.catalog().table(row.schema, row.name);
+             matching_tables(engine, catalog_arg, schema_arg, table_arg, identifiers)) {
+            const auto def = engine.table(row.schema, row.name);
             if (!def) {
                 continue;
             }

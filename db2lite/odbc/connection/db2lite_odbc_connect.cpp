@@ -6,8 +6,8 @@
 
 namespace {
 
-SQLRETURN open_session(db2lite_odbc_connection& dbc, db2lite_connect_request& request) {
-    if (dbc.session) {
+SQLRETURN open_engine(db2lite_odbc_connection& dbc, db2lite_connect_request& request) {
+    if (dbc.engine) {
         throw db2lite_msg::connection_in_use();
     }
     if (request.settings.database.empty()) {
@@ -15,15 +15,15 @@ SQLRETURN open_session(db2lite_odbc_connection& dbc, db2lite_connect_request& re
         throw db2lite_msg::database_not_found(request.dsn);
     }
     try {
-        dbc.session = std::make_unique<db2lite_session>(request.settings);
+        dbc.engine = std::make_unique<db2lite_connection>(request.settings);
     } catch (...) {
         db2lite_password::wipe(request.settings.password);
         throw;
     }
     db2lite_password::wipe(request.settings.password);
-    dbc.session->set_autocommit(dbc.autocommit);
+    dbc.engine->set_autocommit(dbc.autocommit);
     if (!dbc.initial_schema.empty()) {
-        dbc.session->set_current_schema(dbc.initial_schema);
+        dbc.engine->set_current_schema(dbc.initial_schema);
     }
     dbc.data_source = request.dsn;
     dbc.database = request.settings.database;
@@ -43,7 +43,7 @@ DB2LITE_EXPORT SQLRETURN SQL_API SQLConnectW(SQLHDBC handle, SQLWCHAR* dsn, SQLS
         request.settings.user = db2lite_odbc_text::from_wide(user, user_length);
         request.settings.password = db2lite_odbc_text::from_wide(password, password_length);
         db2lite_read_data_source(request);
-        return open_session(dbc, request);
+        return open_engine(dbc, request);
     });
 }
 
@@ -66,7 +66,7 @@ DB2LITE_EXPORT SQLRETURN SQL_API SQLDriverConnectW(SQLHDBC handle, SQLHWND, SQLW
             db2lite_password::wipe(request.settings.password);
             throw db2lite_msg::security_failed();
         }
-        open_session(dbc, request);
+        open_engine(dbc, request);
         // The completed string leaves the password out: it is the application's to keep.
         db2lite_odbc_text::to_wide_chars(db2lite_completed_connection_string(request), out,
                                          out_capacity, out_length, dbc.diag);
@@ -76,17 +76,17 @@ DB2LITE_EXPORT SQLRETURN SQL_API SQLDriverConnectW(SQLHDBC handle, SQLHWND, SQLW
 
 DB2LITE_EXPORT SQLRETURN SQL_API SQLDisconnect(SQLHDBC handle) {
     return db2lite_connection_call(handle, [&](db2lite_odbc_connection& dbc) -> SQLRETURN {
-        if (!dbc.session) {
+        if (!dbc.engine) {
             throw db2lite_msg::connection_not_open();
         }
-        if (dbc.session->has_uncommitted_work()) {
+        if (dbc.engine->has_uncommitted_work()) {
             throw db2lite_msg::cli(124, "25000", "Invalid transaction state.");
         }
         // Statements still allocated end with the connection.
         while (!dbc.statements.empty()) {
             db2lite_free_statement(dbc.statements.back());
         }
-        dbc.session.reset();
+        dbc.engine.reset();
         return SQL_SUCCESS;
     });
 }

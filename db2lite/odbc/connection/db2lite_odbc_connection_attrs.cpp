@@ -28,8 +28,8 @@ SQLRETURN set_connect_attr(db2lite_odbc_connection& dbc, SQLINTEGER attribute, S
                 throw db2lite_msg::invalid_attribute_value();
             }
             dbc.autocommit = number == SQL_AUTOCOMMIT_ON;
-            if (dbc.session) {
-                dbc.session->set_autocommit(dbc.autocommit);
+            if (dbc.engine) {
+                dbc.engine->set_autocommit(dbc.autocommit);
             }
             return SQL_SUCCESS;
         case db2lite_attr_connecttype:
@@ -40,8 +40,8 @@ SQLRETURN set_connect_attr(db2lite_odbc_connection& dbc, SQLINTEGER attribute, S
             return SQL_SUCCESS;
         case db2lite_attr_current_schema:
             dbc.initial_schema = text_value;
-            if (dbc.session) {
-                dbc.session->set_current_schema(text_value);
+            if (dbc.engine) {
+                dbc.engine->set_current_schema(text_value);
             }
             return SQL_SUCCESS;
         case SQL_ATTR_ANSI_APP:
@@ -75,7 +75,7 @@ SQLUINTEGER connect_number(const db2lite_odbc_connection& dbc, SQLINTEGER attrib
         case db2lite_attr_connecttype:
             return static_cast<SQLUINTEGER>(dbc.connect_type);
         case SQL_ATTR_CONNECTION_DEAD:
-            return dbc.session ? SQL_CD_FALSE : SQL_CD_TRUE;
+            return dbc.engine ? SQL_CD_FALSE : SQL_CD_TRUE;
         case SQL_ATTR_AUTO_IPD:
             return SQL_FALSE;
         default:
@@ -123,7 +123,7 @@ DB2LITE_EXPORT SQLRETURN SQL_API SQLGetConnectAttrW(SQLHDBC handle, SQLINTEGER a
     return db2lite_connection_call(handle, [&](db2lite_odbc_connection& dbc) -> SQLRETURN {
         if (attribute == db2lite_attr_current_schema) {
             const std::string& schema =
-                dbc.session ? dbc.session->current_schema() : dbc.initial_schema;
+                dbc.engine ? dbc.engine->current_schema() : dbc.initial_schema;
             SQLLEN bytes = 0;
             db2lite_odbc_text::to_wide_bytes(schema, value, capacity, &bytes, dbc.diag);
             if (length != nullptr) {
@@ -141,13 +141,13 @@ DB2LITE_EXPORT SQLRETURN SQL_API SQLEndTran(SQLSMALLINT type, SQLHANDLE handle,
         if (completion != SQL_COMMIT && completion != SQL_ROLLBACK) {
             throw db2lite_msg::invalid_transaction_operation();
         }
-        if (!dbc.session) {
+        if (!dbc.engine) {
             throw db2lite_msg::connection_not_open();
         }
         if (completion == SQL_COMMIT) {
-            dbc.session->commit();
+            dbc.engine->commit();
         } else {
-            dbc.session->rollback();
+            dbc.engine->rollback();
         }
         return SQL_SUCCESS;
     };
@@ -162,7 +162,7 @@ DB2LITE_EXPORT SQLRETURN SQL_API SQLEndTran(SQLSMALLINT type, SQLHANDLE handle,
         SQLRETURN result = SQL_SUCCESS;
         for (auto* dbc : db2lite_registry_connections(env)) {
             std::lock_guard<std::recursive_mutex> lock(dbc->mutex);
-            if (dbc->session) {
+            if (dbc->engine) {
                 const SQLRETURN rc =
                     db2lite_odbc_call(dbc, [&]() -> SQLRETURN { return end_one(*dbc); });
                 if (rc != SQL_SUCCESS) {

@@ -45,7 +45,7 @@ info_answer answer(const db2lite_odbc_connection& dbc, SQLUSMALLINT type) {
         case SQL_SERVER_NAME:
             return text("db2lite");
         case SQL_USER_NAME:
-            return text(dbc.session ? dbc.session->user() : std::string());
+            return text(dbc.engine ? dbc.engine->user() : std::string());
         case SQL_XOPEN_CLI_YEAR:
             return text("1995");
         // SQL text.

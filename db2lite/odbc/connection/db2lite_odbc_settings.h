@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/execution/db2lite_session.h"
+#include "engine/db2lite_connection.h"
 
 // What a connection needs: from SQLConnect's arguments, a connection string and the data
 // source's odbc.ini section (Database=, StatementLog=, Synchronous=, BusyTimeout=).

@@ -33,7 +33,7 @@ DB2LITE_EXPORT SQLRETURN SQL_API SQLAllocHandle(SQLSMALLINT type, SQLHANDLE inpu
         }
         case SQL_HANDLE_STMT: {
             return db2lite_connection_call(input, [&](db2lite_odbc_connection& dbc) -> SQLRETURN {
-                if (!dbc.session) {
+                if (!dbc.engine) {
                     throw db2lite_msg::connection_not_open();
                 }
                 auto* stmt = new db2lite_odbc_statement(&dbc);
@@ -78,7 +78,7 @@ DB2LITE_EXPORT SQLRETURN SQL_API SQLFreeHandle(SQLSMALLINT type, SQLHANDLE handl
             }
             {
                 std::lock_guard<std::recursive_mutex> lock(dbc->mutex);
-                if (dbc->session) {
+                if (dbc->engine) {
                     return db2lite_odbc_call(
                         dbc, []() -> SQLRETURN { throw db2lite_msg::function_sequence_error(); });
                 }

@@ -33,11 +33,11 @@ void db2lite_odbc_statement::close_cursor() {
     reset_getdata();
 }
 
-db2lite_session& db2lite_odbc_statement::session() const {
-    if (!connection->session) {
+db2lite_connection& db2lite_odbc_statement::engine() const {
+    if (!connection->engine) {
         throw db2lite_msg::connection_not_open();
     }
-    return *connection->session;
+    return *connection->engine;
 }
 
 void db2lite_odbc_statement::forget_prepared() {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/db2lite_connection.h"
 #include "engine/errors/db2lite_error.h"
 #include "engine/execution/db2lite_result.h"
-#include "engine/execution/db2lite_session.h"
 #include "engine/execution/db2lite_statement.h"
 
 // The three ODBC handles the driver hands out, each with its diagnostics. A handle is a
@@ -72,7 +72,7 @@ struct db2lite_odbc_connection : db2lite_odbc_handle {
 
     db2lite_odbc_environment* environment;
     std::recursive_mutex mutex;
-    std::unique_ptr<db2lite_session> session;
+    std::unique_ptr<db2lite_connection> engine;  // while connected
     std::vector<db2lite_odbc_statement*> statements;
     std::string data_source;
     std::string database;
@@ -169,8 +169,8 @@ struct db2lite_odbc_statement : db2lite_odbc_handle {
     std::size_t getdata_offset = 0;
     bool getdata_fixed_done = false;
 
-    // The connection's session; 08003 when the connection is closed.
-    db2lite_session& session() const;
+    // The engine's side of the connection; 08003 when the connection is closed.
+    db2lite_connection& engine() const;
     void close_cursor();
     // Forgets the prepared statement and its cursor, before another statement takes over.
     void forget_prepared();

@@ -9,12 +9,12 @@
 namespace {
 
 void prepare(db2lite_odbc_statement& stmt, const std::string& sql) {
-    db2lite_session& session = stmt.session();
+    db2lite_connection& engine = stmt.engine();
     if (stmt.need_data) {
         throw db2lite_msg::function_sequence_error();
     }
     stmt.forget_prepared();
-    stmt.prepared = session.prepare(sql);
+    stmt.prepared = engine.prepare(sql);
 }
 
 void set_status(db2lite_odbc_statement& stmt, std::size_t row, SQLUSMALLINT status) {
@@ -81,7 +81,7 @@ SQLRETURN run(db2lite_odbc_statement& stmt) {
 }
 
 SQLRETURN execute(db2lite_odbc_statement& stmt) {
-    stmt.session();  // a closed connection fails before anything else
+    stmt.engine();  // a closed connection fails before anything else
     if (!stmt.prepared || stmt.need_data) {
         throw db2lite_msg::function_sequence_error();
     }
