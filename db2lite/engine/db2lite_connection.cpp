@@ -5,7 +5,7 @@
 #include "engine/db2lite_database.h"
 #include "engine/errors/db2lite_messages.h"
 #include "engine/execution/db2lite_session.h"
-#include "engine/sql/db2lite_lexer.h"
+#include "engine/sql/db2lite_parsed.h"
 #include "engine/sql/db2lite_parser.h"
 #include "engine/statements/db2lite_statement_factory.h"
 
@@ -59,15 +59,7 @@ bool db2lite_connection::has_uncommitted_work() const noexcept {
 
 std::unique_ptr<db2lite_statement> db2lite_connection::prepare(std::string_view sql) {
     log_.write(sql);
-    auto parsed = std::make_shared<db2lite_parsed>();
-    parsed->sql = std::string(sql);
-    parsed->tokens = db2lite_tokenize(parsed->sql);
-    parsed->marker_index.resize(parsed->tokens.size(), -1);
-    for (std::size_t i = 0; i < parsed->tokens.size(); ++i) {
-        if (parsed->tokens[i].kind == db2lite_token_kind::parameter) {
-            parsed->marker_index[i] = parsed->marker_count++;
-        }
-    }
+    const std::shared_ptr<const db2lite_parsed> parsed = db2lite_read_statement(sql);
     db2lite_session& session = *session_;
     db2lite_ast ast = db2lite_parse(parsed->sql, parsed->tokens);
     if (const auto* query = std::get_if<db2lite_query>(&ast)) {

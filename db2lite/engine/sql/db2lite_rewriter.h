@@ -6,7 +6,7 @@
 
 #include "engine/catalog/db2lite_catalog_types.h"
 #include "engine/sql/db2lite_ast.h"
-#include "engine/statements/db2lite_statement_factory.h"
+#include "engine/sql/db2lite_parsed.h"
 
 class db2lite_session;
 
