@@ -1,13 +1,14 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-// DB2 column data types: what each one is called in the catalogue and in ODBC, its sizes
-// as SQLColumns and SQLDescribeCol report them, DB2's length limits, and how it is stored
-// in SQLite.
+// DB2's column data types: what each is called in SQL and in the catalog, DB2's limits on
+// its length, precision and scale, and how its values are stored in SQLite. Every layer of
+// the engine describes columns with these; the driver adds what ODBC calls them.
 enum class db2lite_kind : std::uint8_t {
     smallint,
     integer,
@@ -31,6 +32,7 @@ enum class db2lite_kind : std::uint8_t {
     xml,
     boolean,
 };
+constexpr std::size_t db2lite_kind_count = static_cast<std::size_t>(db2lite_kind::boolean) + 1;
 
 struct db2lite_type {
     db2lite_kind kind = db2lite_kind::integer;
@@ -46,16 +48,6 @@ struct db2lite_type {
 };
 
 namespace db2lite_types {
-
-// DB2's extra CLI type codes, beside ODBC's.
-constexpr std::int16_t sql_graphic = -95;
-constexpr std::int16_t sql_vargraphic = -96;
-constexpr std::int16_t sql_blob = -98;
-constexpr std::int16_t sql_clob = -99;
-constexpr std::int16_t sql_dbclob = -350;
-constexpr std::int16_t sql_decfloat = -360;
-constexpr std::int16_t sql_xml = -370;
-constexpr std::int16_t sql_boolean = 16;
 
 constexpr std::int64_t max_lob_length = 2147483647;
 constexpr std::int64_t max_dbclob_length = 1073741823;
@@ -73,22 +65,6 @@ std::optional<db2lite_type> from_syscat(std::string_view type_name, std::int64_t
                                         std::int32_t scale, std::int32_t codepage);
 // A declared type of our own internal tables ("VARCHAR(128)", "SMALLINT", "CHAR(1)").
 std::optional<db2lite_type> from_declaration(std::string_view declared);
-
-// ODBC descriptions.
-std::int16_t odbc_type(const db2lite_type& type);
-std::string_view odbc_type_name(const db2lite_type& type);
-std::int64_t column_size(const db2lite_type& type);
-std::int64_t buffer_length(const db2lite_type& type);
-std::int64_t display_size(const db2lite_type& type);
-std::optional<std::int16_t> decimal_digits(const db2lite_type& type);
-std::optional<std::int16_t> precision_radix(const db2lite_type& type);
-std::optional<std::int64_t> char_octet_length(const db2lite_type& type);
-std::int16_t datetime_subcode(const db2lite_type& type);  // 1 date, 2 time, 3 timestamp, else 0
-// SQL_DESC_PRECISION: digits for numbers, fraction digits for TIME/TIMESTAMP, the length
-// for strings (as DB2's CLI answers it).
-std::int64_t precision(const db2lite_type& type);
-// The C type SQL_C_DEFAULT stands for.
-std::int16_t default_c_type(const db2lite_type& type);
 
 // The column's declaration in the SQLite table that stores it.
 std::string_view storage_declaration(const db2lite_type& type);

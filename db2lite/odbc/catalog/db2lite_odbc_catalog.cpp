@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "odbc/catalog/db2lite_odbc_pattern.h"
+#include "odbc/convert/db2lite_odbc_types.h"
 #include "odbc/handles/db2lite_odbc_call.h"
 #include "odbc/handles/db2lite_odbc_strings.h"
 
@@ -209,10 +210,10 @@ DB2LITE_EXPORT SQLRETURN SQL_API SQLColumnsW(SQLHSTMT handle, SQLWCHAR* catalog,
                     continue;
                 }
                 const db2lite_type& t = c.type;
-                const auto digits = db2lite_types::decimal_digits(t);
-                const auto radix = db2lite_types::precision_radix(t);
-                const auto octets = db2lite_types::char_octet_length(t);
-                const std::int16_t subcode = db2lite_types::datetime_subcode(t);
+                const auto digits = db2lite_odbc_types::decimal_digits(t);
+                const auto radix = db2lite_odbc_types::precision_radix(t);
+                const auto octets = db2lite_odbc_types::char_octet_length(t);
+                const std::int16_t subcode = db2lite_odbc_types::datetime_subcode(t);
                 const bool has_default =
                     c.default_kind != db2lite_default_kind::none || !c.default_text.empty();
                 result->add_row({
@@ -220,16 +221,16 @@ DB2LITE_EXPORT SQLRETURN SQL_API SQLColumnsW(SQLHSTMT handle, SQLWCHAR* catalog,
                     text(row.schema),
                     text(row.name),
                     text(c.name),
-                    number(db2lite_types::odbc_type(t)),
-                    text(db2lite_types::odbc_type_name(t)),
-                    number(db2lite_types::column_size(t)),
-                    number(db2lite_types::buffer_length(t)),
+                    number(db2lite_odbc_types::odbc_type(t)),
+                    text(db2lite_odbc_types::odbc_type_name(t)),
+                    number(db2lite_odbc_types::column_size(t)),
+                    number(db2lite_odbc_types::buffer_length(t)),
                     digits ? number(*digits) : null(),
                     radix ? number(*radix) : null(),
                     number(c.nullable ? SQL_NULLABLE : SQL_NO_NULLS),
                     null(),
                     has_default ? text(c.default_text) : null(),
-                    number(subcode != 0 ? SQL_DATETIME : db2lite_types::odbc_type(t)),
+                    number(subcode != 0 ? SQL_DATETIME : db2lite_odbc_types::odbc_type(t)),
                     subcode != 0 ? number(subcode) : null(),
                     octets ? number(*octets) : null(),
                     number(c.colno + 1),

@@ -1,6 +1,4 @@
 // SQLGetInfoW: what the driver and the database it speaks for can do.
-
-#include "engine/values/db2lite_types.h"
 #include "odbc/handles/db2lite_odbc_answer.h"
 #include "odbc/handles/db2lite_odbc_call.h"
 #include "odbc/handles/db2lite_odbc_strings.h"

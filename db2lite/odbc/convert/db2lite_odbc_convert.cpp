@@ -11,6 +11,7 @@
 #include "engine/values/db2lite_hex.h"
 #include "engine/values/db2lite_utf.h"
 #include "odbc/convert/db2lite_odbc_binding.h"
+#include "odbc/convert/db2lite_odbc_types.h"
 #include "odbc/handles/db2lite_odbc_answer.h"
 
 namespace db2lite_odbc_convert {
@@ -321,7 +322,7 @@ db2lite_conversion numeric_target(const db2lite_cell& cell, const db2lite_type& 
 
 SQLSMALLINT resolve_c_type(SQLSMALLINT c_type, const db2lite_type& type) {
     if (c_type == SQL_C_DEFAULT) {
-        return db2lite_types::default_c_type(type);
+        return db2lite_odbc_types::default_c_type(type);
     }
     if (!db2lite_odbc_binding::is_supported_c_type(c_type)) {
         throw db2lite_msg::program_type_out_of_range();

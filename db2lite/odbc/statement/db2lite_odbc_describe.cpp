@@ -1,6 +1,7 @@
 // Describing result columns: SQLNumResultCols, SQLDescribeColW, SQLColAttributeW.
 #include <cstring>
 
+#include "odbc/convert/db2lite_odbc_types.h"
 #include "odbc/handles/db2lite_odbc_call.h"
 #include "odbc/handles/db2lite_odbc_strings.h"
 
@@ -54,13 +55,13 @@ DB2LITE_EXPORT SQLRETURN SQL_API SQLDescribeColW(SQLHSTMT handle, SQLUSMALLINT n
         const db2lite_result_column& c = column_of(stmt, number);
         db2lite_odbc_text::to_wide_chars(c.name, name, capacity, name_length, stmt.diag);
         if (sql_type != nullptr) {
-            *sql_type = db2lite_types::odbc_type(c.type);
+            *sql_type = db2lite_odbc_types::odbc_type(c.type);
         }
         if (size != nullptr) {
-            *size = static_cast<SQLULEN>(db2lite_types::column_size(c.type));
+            *size = static_cast<SQLULEN>(db2lite_odbc_types::column_size(c.type));
         }
         if (digits != nullptr) {
-            *digits = db2lite_types::decimal_digits(c.type).value_or(0);
+            *digits = db2lite_odbc_types::decimal_digits(c.type).value_or(0);
         }
         if (nullable != nullptr) {
             *nullable = static_cast<SQLSMALLINT>(c.nullable);
@@ -111,7 +112,7 @@ DB2LITE_EXPORT SQLRETURN SQL_API SQLColAttributeW(SQLHSTMT handle, SQLUSMALLINT 
             case SQL_DESC_CATALOG_NAME:
                 return string_value("");
             case SQL_DESC_TYPE_NAME:
-                return string_value(db2lite_types::odbc_type_name(t));
+                return string_value(db2lite_odbc_types::odbc_type_name(t));
             case SQL_DESC_LITERAL_PREFIX:
             case SQL_DESC_LITERAL_SUFFIX:
                 if (db2lite_types::is_character(t) || db2lite_types::is_datetime(t)) {
@@ -125,32 +126,32 @@ DB2LITE_EXPORT SQLRETURN SQL_API SQLColAttributeW(SQLHSTMT handle, SQLUSMALLINT 
                 return string_value("");
             case SQL_DESC_TYPE:
             case SQL_DESC_CONCISE_TYPE: {
-                const SQLSMALLINT concise = db2lite_types::odbc_type(t);
+                const SQLSMALLINT concise = db2lite_odbc_types::odbc_type(t);
                 const bool verbose = field == SQL_DESC_TYPE && db2lite_types::is_datetime(t);
                 return number_value(verbose ? SQL_DATETIME : concise);
             }
             case SQL_DESC_DATETIME_INTERVAL_CODE:
-                return number_value(db2lite_types::datetime_subcode(t));
+                return number_value(db2lite_odbc_types::datetime_subcode(t));
             case SQL_DESC_AUTO_UNIQUE_VALUE:
                 return number_value(c.identity ? SQL_TRUE : SQL_FALSE);
             case SQL_DESC_PRECISION:
             case SQL_COLUMN_PRECISION:
-                return number_value(static_cast<SQLLEN>(db2lite_types::precision(t)));
+                return number_value(static_cast<SQLLEN>(db2lite_odbc_types::precision(t)));
             case SQL_DESC_SCALE:
             case SQL_COLUMN_SCALE:
-                return number_value(db2lite_types::decimal_digits(t).value_or(0));
+                return number_value(db2lite_odbc_types::decimal_digits(t).value_or(0));
             case SQL_DESC_LENGTH:
             case SQL_COLUMN_LENGTH:
-                return number_value(static_cast<SQLLEN>(db2lite_types::column_size(t)));
+                return number_value(static_cast<SQLLEN>(db2lite_odbc_types::column_size(t)));
             case SQL_DESC_OCTET_LENGTH:
-                return number_value(static_cast<SQLLEN>(db2lite_types::buffer_length(t)));
+                return number_value(static_cast<SQLLEN>(db2lite_odbc_types::buffer_length(t)));
             case SQL_DESC_DISPLAY_SIZE:
-                return number_value(static_cast<SQLLEN>(db2lite_types::display_size(t)));
+                return number_value(static_cast<SQLLEN>(db2lite_odbc_types::display_size(t)));
             case SQL_DESC_NULLABLE:
             case SQL_COLUMN_NULLABLE:
                 return number_value(c.nullable);
             case SQL_DESC_NUM_PREC_RADIX:
-                return number_value(db2lite_types::precision_radix(t).value_or(0));
+                return number_value(db2lite_odbc_types::precision_radix(t).value_or(0));
             case SQL_DESC_UNSIGNED:
                 return number_value(db2lite_types::is_numeric(t) ? SQL_FALSE : SQL_TRUE);
             case SQL_DESC_FIXED_PREC_SCALE:

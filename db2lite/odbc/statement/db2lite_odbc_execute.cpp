@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "odbc/convert/db2lite_odbc_binding.h"
+#include "odbc/convert/db2lite_odbc_types.h"
 #include "odbc/handles/db2lite_odbc_call.h"
 #include "odbc/handles/db2lite_odbc_strings.h"
 #include "odbc/statement/db2lite_odbc_parameters.h"
@@ -288,13 +289,13 @@ DB2LITE_EXPORT SQLRETURN SQL_API SQLDescribeParam(SQLHSTMT handle, SQLUSMALLINT 
             described = *type;
         }
         if (sql_type != nullptr) {
-            *sql_type = db2lite_types::odbc_type(described);
+            *sql_type = db2lite_odbc_types::odbc_type(described);
         }
         if (size != nullptr) {
-            *size = static_cast<SQLULEN>(db2lite_types::column_size(described));
+            *size = static_cast<SQLULEN>(db2lite_odbc_types::column_size(described));
         }
         if (digits != nullptr) {
-            *digits = db2lite_types::decimal_digits(described).value_or(0);
+            *digits = db2lite_odbc_types::decimal_digits(described).value_or(0);
         }
         if (nullable != nullptr) {
             *nullable = SQL_NULLABLE_UNKNOWN;

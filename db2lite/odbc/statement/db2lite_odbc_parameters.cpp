@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "engine/errors/db2lite_messages.h"
-#include "engine/values/db2lite_types.h"
 #include "odbc/convert/db2lite_odbc_binding.h"
+#include "odbc/convert/db2lite_odbc_types.h"
 
 namespace db2lite_odbc_params {
 
@@ -22,7 +22,7 @@ SQLSMALLINT default_c_type_for(SQLSMALLINT sql_type) {
         case SQL_DOUBLE:
             return SQL_C_DOUBLE;
         case SQL_BIT:
-        case db2lite_types::sql_boolean:
+        case db2lite_odbc_types::sql_boolean:
             return SQL_C_BIT;
         case SQL_TINYINT:
             return SQL_C_STINYINT;
@@ -38,14 +38,14 @@ SQLSMALLINT default_c_type_for(SQLSMALLINT sql_type) {
         case SQL_BINARY:
         case SQL_VARBINARY:
         case SQL_LONGVARBINARY:
-        case db2lite_types::sql_blob:
+        case db2lite_odbc_types::sql_blob:
             return SQL_C_BINARY;
         case SQL_WCHAR:
         case SQL_WVARCHAR:
         case SQL_WLONGVARCHAR:
-        case db2lite_types::sql_graphic:
-        case db2lite_types::sql_vargraphic:
-        case db2lite_types::sql_dbclob:
+        case db2lite_odbc_types::sql_graphic:
+        case db2lite_odbc_types::sql_vargraphic:
+        case db2lite_odbc_types::sql_dbclob:
             return SQL_C_WCHAR;
         default:
             return SQL_C_CHAR;
@@ -60,7 +60,7 @@ namespace {
 
 bool is_binary_sql_type(SQLSMALLINT sql_type) {
     return sql_type == SQL_BINARY || sql_type == SQL_VARBINARY || sql_type == SQL_LONGVARBINARY ||
-           sql_type == db2lite_types::sql_blob;
+           sql_type == db2lite_odbc_types::sql_blob;
 }
 
 template <typename T>
