@@ -1,3 +1,8 @@
+// The catalog: what DB2 knows about schemas, tables, columns and indexes. It lives in the
+// database file beside the data, in tables of our own (db2lite_*) that DB2 SQL cannot name;
+// SYSCAT.SCHEMATA, SYSCAT.TABLES, SYSCAT.COLUMNS, SYSCAT.INDEXES and SYSIBM.SYSDUMMY1 are
+// SQLite views over them with DB2's column names. Every change happens inside the caller's
+// transaction, so a failed statement leaves the catalog as it was.
 #pragma once
 
 #include <sqlite3.h>
@@ -12,48 +17,38 @@
 #include "engine/catalog/db2lite_catalog_types.h"
 #include "engine/storage/db2lite_sqlite.h"
 
-// The catalogue lives in the database file beside the data, in tables of our own
-// (db2lite_*) that DB2 SQL cannot name; SYSCAT.SCHEMATA, SYSCAT.TABLES, SYSCAT.COLUMNS,
-// SYSCAT.INDEXES and SYSIBM.SYSDUMMY1 are SQLite views over them with DB2's column names.
-// Every change happens inside the caller's transaction, so a failed statement leaves the
-// catalogue as it was.
 class db2lite_catalog {
   public:
     explicit db2lite_catalog(sqlite3* db) : db_(db) {}
 
-    // Creates the catalogue in an empty file.
+    // ---- the format (db2lite_catalog_format.cpp) --------------------------------------
+
+    // Creates the catalog in an empty file.
     static void bootstrap(sqlite3* db);
-    // True when the file holds a catalogue of a format this build reads.
+    // True when the file holds a catalog of a format this build reads.
     static bool is_catalog(sqlite3* db);
-    // Brings a catalogue of an earlier format this build knows up to its own, in one
-    // transaction; false when the file holds no catalogue it can upgrade.
+    // Brings a catalog of an earlier format this build knows up to its own, in one
+    // transaction; false when the file holds no catalog it can upgrade.
     static bool upgrade(sqlite3* db);
+
+    // ---- reads (db2lite_catalog_reads.cpp) --------------------------------------------
 
     // Changes with every DDL statement, so prepared statements know to look again.
     std::int64_t version();
-    void bump_version();
 
     bool schema_exists(std::string_view schema);
-    void insert_schema(std::string_view schema, std::string_view owner);
-    void delete_schema(std::string_view schema);
     // An object that keeps the schema from being dropped: (qualified name, type).
     std::optional<std::pair<std::string, std::string>> schema_dependent(std::string_view schema);
-
     // Every schema, and every table and view, in name order.
     std::vector<std::string> schema_names();
     std::vector<db2lite_table_name> table_names();
 
     std::optional<db2lite_table_def> table(std::string_view schema, std::string_view name);
     std::optional<db2lite_table_def> table_by_storage(std::string_view storage);
-    void insert_table(const db2lite_table_def& table, std::string_view owner);
-    void delete_table(const db2lite_table_def& table);
-    // Rewrites a column's nullability, default and identity attributes.
-    void update_column(const db2lite_table_def& table, const db2lite_column_def& column);
 
     // The identity generator of a column: read at the start of a statement that generates
-    // values, written back when it ends.
+    // values, written back (save_identity_next) when it ends.
     std::int64_t identity_next(const db2lite_table_def& table, int colno);
-    void save_identity_next(const db2lite_table_def& table, int colno, std::int64_t next);
 
     struct index_location {
         db2lite_table_def table;
@@ -61,16 +56,32 @@ class db2lite_catalog {
     };
     std::optional<index_location> index(std::string_view schema, std::string_view name);
     bool index_exists(std::string_view schema, std::string_view name);
+
+    // A name for a new SQLite table or index that no existing one takes, whatever the case.
+    std::string free_storage_name(std::string_view wanted);
+    // DB2's name for an index it makes for a constraint: "SQL" and fifteen digits.
+    std::string system_index_name();
+
+    // ---- writes (db2lite_catalog_writes.cpp) ------------------------------------------
+
+    void bump_version();
+
+    void insert_schema(std::string_view schema, std::string_view owner);
+    void delete_schema(std::string_view schema);
+
+    void insert_table(const db2lite_table_def& table, std::string_view owner);
+    void delete_table(const db2lite_table_def& table);
+    // Rewrites a column's nullability, default and identity attributes.
+    void update_column(const db2lite_table_def& table, const db2lite_column_def& column);
+    void save_identity_next(const db2lite_table_def& table, int colno, std::int64_t next);
+
     void insert_index(const db2lite_table_def& table, const db2lite_index_def& index,
                       std::string_view owner);
     void delete_index(const db2lite_index_def& index);
     void mark_built(const db2lite_index_def& index);
 
+    // Takes the next table ID.
     int next_table_id();
-    // A name for a new SQLite table or index that no existing one takes, whatever the case.
-    std::string free_storage_name(std::string_view wanted);
-    // DB2's name for an index it makes for a constraint: "SQL" and fifteen digits.
-    std::string system_index_name();
 
   private:
     void load_columns(db2lite_table_def& table);
@@ -83,5 +94,5 @@ class db2lite_catalog {
     db2lite_stmt identity_write_;
 };
 
-// Text of "now" as the catalogue records times.
+// Text of "now" as the catalog records times.
 std::string db2lite_now_text();
