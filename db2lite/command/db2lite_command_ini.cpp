@@ -1,3 +1,5 @@
+// Editing odbc.ini and odbcinst.ini for `db2lite register`: sections are replaced whole and
+// the file is written through a temporary one.
 #include "command/db2lite_command_ini.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// The INI files unixODBC reads, as `db2lite register` edits them.
 #pragma once
 
 #include <string>

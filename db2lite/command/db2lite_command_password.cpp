@@ -1,3 +1,4 @@
+// Reading a password for the `db2lite` command without echoing it or leaving copies behind.
 #include "command/db2lite_command_password.h"
 
 #include <termios.h>

@@ -1,3 +1,4 @@
+// How the `db2lite` command asks for a password: never on its command line.
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+// `db2lite register`: a data source of one's own, without touching the system's ODBC files.
 #include "command/db2lite_command_register.h"
 
 #include <limits.h>

@@ -1,3 +1,4 @@
+// `db2lite register`: the driver and a data source in a folder of the user's choosing.
 #pragma once
 
 #include <string>

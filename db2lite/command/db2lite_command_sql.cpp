@@ -1,3 +1,5 @@
+// `db2lite sql`: a small interactive client over the ODBC driver manager, so a database can
+// be looked at exactly as a client sees it.
 #include "command/db2lite_command_sql.h"
 
 #include <sql.h>

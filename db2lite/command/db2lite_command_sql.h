@@ -1,3 +1,4 @@
+// `db2lite sql`: running statements through unixODBC and printing what comes back.
 #pragma once
 
 #include <iosfwd>

@@ -1,3 +1,5 @@
+// The client's connection: signs the user in, then prepares statements by lexing, parsing
+// and handing each statement kind to its factory.
 #include "engine/db2lite_connection.h"
 
 #include <utility>

@@ -1,3 +1,5 @@
+// Creating a database file, adding users, checking passwords, and opening a file with its
+// catalog checked: everything that acts on the file as a whole.
 #include "engine/db2lite_database.h"
 
 #include <stdexcept>

@@ -1,3 +1,4 @@
+// Salted PBKDF2 hashes through OpenSSL, and wiping secrets from memory.
 #include "engine/db2lite_password.h"
 
 #include <openssl/crypto.h>

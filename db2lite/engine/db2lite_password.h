@@ -1,3 +1,5 @@
+// Passwords are never stored: a database keeps salted hashes, and the driver and the command
+// wipe a password once it has been used.
 #pragma once
 
 #include <string>

@@ -1,4 +1,4 @@
-// DB2's rules for schemas, tables, keys and indexes, and the catalogue views that show them.
+// DB2's rules for schemas, tables, keys and indexes, and the catalog views that show them.
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -92,7 +92,7 @@ TEST_F(db2lite_ddl, names_fold_to_upper_case_unless_delimited) {
 }
 
 // Every column type the DB2 side writes, with its defaults, as SYSCAT.COLUMNS shows them.
-TEST_F(db2lite_ddl, catalogue_describes_every_column_type_and_default) {
+TEST_F(db2lite_ddl, catalog_describes_every_column_type_and_default) {
     run("CREATE TABLE ALLTYPES ("
         "\"ID\" INTEGER NOT NULL GENERATED ALWAYS AS IDENTITY , "
         "\"S\" SMALLINT DEFAULT 5, "

@@ -1,5 +1,5 @@
 // Reading results as the DB2 side does: described columns, block fetch into column-wise
-// buffers, large objects with SQLGetData in pieces, the catalogue functions.
+// buffers, large objects with SQLGetData in pieces, the catalog functions.
 #include <cstring>
 
 #include "db2lite_test_session.h"
@@ -197,7 +197,7 @@ TEST_F(db2lite_fetch, unnamed_expressions_are_named_by_position) {
 }
 
 // SQLTablesW and SQLColumnsW with the patterns and arguments the DB2 side passes.
-TEST_F(db2lite_fetch, catalogue_functions_list_tables_schemas_and_columns) {
+TEST_F(db2lite_fetch, catalog_functions_list_tables_schemas_and_columns) {
     run("CREATE TABLE \"MERVANE\".\"T1\" (\"ID\" INTEGER NOT NULL, \"NOTE\" VARGRAPHIC(40) "
         "DEFAULT 'n/a', \"WHEN\" DATE)");
     run("CREATE TABLE OTHER.T2 (A INTEGER)");
@@ -239,7 +239,7 @@ TEST_F(db2lite_fetch, catalogue_functions_list_tables_schemas_and_columns) {
          "1", std::nullopt, std::nullopt, "9", "1", std::nullopt, "3", "YES"},
     };
     EXPECT_EQ(columns, expected);
-    // Lower case finds nothing: the catalogue holds DB2's upper-case names.
+    // Lower case finds nothing: the catalog holds DB2's upper-case names.
     std::u16string lower = wide("mervane");
     ASSERT_EQ(SQLTablesW(stmt.handle(), nullptr, 0, sqlw(lower), SQL_NTS, sqlw(pattern), SQL_NTS,
                          nullptr, 0),

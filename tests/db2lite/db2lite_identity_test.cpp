@@ -49,10 +49,10 @@ TEST_F(db2lite_identity, always_refuses_values_until_dropped_then_restarts_above
     const std::vector<row> expected = {
         {"1", "a"}, {"2", "b"}, {"1000", "c"}, {"1001", "d"}, {"1002", "e"}};
     EXPECT_EQ(ids(), expected);
-    const auto catalogue = query(
+    const auto catalog = query(
         "SELECT IDENTITY, GENERATED, NULLS FROM SYSCAT.COLUMNS WHERE TABNAME = 'T' AND COLNAME "
         "= 'ID'");
-    EXPECT_EQ(catalogue, std::vector<row>({{"Y", "A", "N"}}));
+    EXPECT_EQ(catalog, std::vector<row>({{"Y", "A", "N"}}));
 }
 
 TEST_F(db2lite_identity, by_default_takes_values_without_moving_its_generator) {

@@ -1,3 +1,4 @@
+// The tests' ODBC client.
 #include "db2lite_odbc_client.h"
 
 #include <stdexcept>

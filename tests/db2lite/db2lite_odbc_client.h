@@ -1,3 +1,4 @@
+// Tests talk to db2lite as clients do, through unixODBC.
 #pragma once
 
 #include <sql.h>

@@ -1,3 +1,4 @@
+// A connected test: a fresh database and one connection per test.
 #include "db2lite_test_session.h"
 
 using namespace db2lite_client;

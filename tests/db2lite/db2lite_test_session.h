@@ -1,3 +1,4 @@
+// The base of db2lite's tests that run SQL through one connection.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // A database file written before SYSCAT.INDEXES had its NULLKEYS column still opens: the
-// first connection brings its catalogue up to date and every table, index and row stays.
+// first connection brings its catalog up to date and every table, index and row stays.
 #include <sqlite3.h>
 
 #include "db2lite_test_session.h"
@@ -18,7 +18,7 @@ void exec_on_file(const std::string& file, const char* sql) {
     sqlite3_close(db);
 }
 
-// The catalogue as the previous format made it: indexes without their null-key rule.
+// The catalog as the previous format made it: indexes without their null-key rule.
 constexpr const char* previous_format = R"sql(
 BEGIN;
 DROP VIEW "SYSCAT.INDEXES";
@@ -72,7 +72,7 @@ TEST(db2lite_upgrade, a_database_of_the_previous_format_opens_with_null_key_rule
                        });
 }
 
-TEST(db2lite_upgrade, a_catalogue_of_an_unknown_format_is_still_refused) {
+TEST(db2lite_upgrade, a_catalog_of_an_unknown_format_is_still_refused) {
     db2lite_fixture db;
     db.use_environment();
     exec_on_file(db.database_file(), "UPDATE db2lite_meta SET value = 1 WHERE key = 'format'");

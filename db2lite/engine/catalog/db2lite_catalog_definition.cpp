@@ -1,3 +1,4 @@
+// The catalog tables' DDL and the SYSCAT views over them, as data.
 #include "engine/catalog/db2lite_catalog_definition.h"
 
 namespace db2lite_catalog_definition {

@@ -1,3 +1,5 @@
+// The catalog's file format: creating it in a new file, recognising it, and bringing an
+// older format up to date.
 #include <string>
 #include <string_view>
 
@@ -17,7 +19,7 @@ constexpr const char* add_nullkeys_ddl =
 // "DB2L" in the SQLite header's application id marks our files.
 constexpr int application_id = 0x4442324C;
 
-// The SQLite view of a catalogue view and its entry among the catalogue's tables.
+// The SQLite view of a catalog view and its entry among the catalog's tables.
 void create_view(sqlite3* db, db2lite_catalog& catalog,
                  const db2lite_catalog_definition::view& view, int table_id) {
     std::string ddl =

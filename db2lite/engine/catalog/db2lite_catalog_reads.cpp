@@ -1,3 +1,5 @@
+// Reading the catalog: schemas, table definitions with their columns and indexes, identity
+// generators, names not taken yet.
 #include <cstdio>
 #include <string>
 

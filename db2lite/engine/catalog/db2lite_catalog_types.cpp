@@ -1,3 +1,4 @@
+// Lookups on table definitions and the names DB2's messages and catalog views show.
 #include "engine/catalog/db2lite_catalog_types.h"
 
 int db2lite_table_def::find_column(std::string_view column) const {

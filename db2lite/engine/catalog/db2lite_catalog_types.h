@@ -1,3 +1,4 @@
+// Table, column and index definitions as the catalog keeps them and every layer reads them.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +8,7 @@
 #include "engine/values/db2lite_cell.h"
 #include "engine/values/db2lite_types.h"
 
-// What the catalogue knows about tables, columns and indexes.
+// What the catalog knows about tables, columns and indexes.
 
 enum class db2lite_default_kind : std::uint8_t {
     none,  // no DEFAULT clause: NULL when nullable, a value is required otherwise
@@ -87,7 +88,7 @@ struct db2lite_table_def {
     std::string qualified_name() const;
     // The -407 column token of a value assigned at run time: "TBSPACEID=2, TABLEID=n, COLNO=c".
     std::string column_token(int colno) const;
-    bool is_system() const;  // a catalogue view
+    bool is_system() const;  // a catalog view
 };
 
 // A table or view as the catalog lists it.

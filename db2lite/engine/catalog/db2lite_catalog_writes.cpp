@@ -1,3 +1,5 @@
+// Writing the catalog: schemas, tables, columns, indexes and identity generators, always
+// inside the caller's transaction.
 #include <string>
 
 #include "engine/catalog/db2lite_catalog.h"

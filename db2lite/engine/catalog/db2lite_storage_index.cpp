@@ -1,3 +1,4 @@
+// Creating the SQLite index behind a catalog index, with DB2's rules for NULL keys.
 #include "engine/catalog/db2lite_storage_index.h"
 
 #include "engine/errors/db2lite_messages.h"

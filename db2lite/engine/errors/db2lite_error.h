@@ -1,3 +1,4 @@
+// The one exception the engine raises: a DB2 error or warning as a client sees it.
 #pragma once
 
 #include <cstdint>

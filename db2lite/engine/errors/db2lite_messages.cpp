@@ -1,3 +1,5 @@
+// The texts of DB2's messages, word for word where clients may read them, with their
+// SQLCODEs and states.
 #include "engine/errors/db2lite_messages.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// Every DB2 message the engine and the driver raise, made in one place so that codes, states
+// and texts stay as DB2 has them.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// DB2's assignment rules, one function per family of target types.
 #include "engine/execution/db2lite_assign.h"
 
 #include <cfloat>

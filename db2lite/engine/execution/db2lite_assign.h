@@ -1,3 +1,4 @@
+// Storing a value into a column as DB2 would, or refusing it with DB2's error.
 #pragma once
 
 #include <string>

@@ -1,3 +1,5 @@
+// The SQL functions db2lite registers on every connection, and the authorizer that keeps
+// clients' SQL to DB2 tables.
 #include "engine/execution/db2lite_functions.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SQL functions SQLite lacks and DB2 has, and how their errors reach the statement.
 #pragma once
 
 #include <sqlite3.h>

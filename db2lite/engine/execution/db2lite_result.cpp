@@ -1,3 +1,4 @@
+// Result sets in memory and over SQLite statements.
 #include "engine/execution/db2lite_result.h"
 
 #include "engine/storage/db2lite_sqlite.h"

@@ -1,3 +1,4 @@
+// What a query returns: described columns and a forward-only cursor.
 #pragma once
 
 #include <sqlite3.h>
@@ -36,7 +37,7 @@ class db2lite_result {
     std::vector<db2lite_result_column> columns_;
 };
 
-// Rows built in memory: the catalogue functions' results.
+// Rows built in memory: the catalog functions' results.
 class db2lite_memory_result : public db2lite_result {
   public:
     explicit db2lite_memory_result(std::vector<db2lite_result_column> columns) {

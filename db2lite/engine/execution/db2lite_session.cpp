@@ -1,3 +1,4 @@
+// The session's transactions and savepoints, and the index builds it defers.
 #include "engine/execution/db2lite_session.h"
 
 #include <utility>
@@ -75,7 +76,7 @@ void db2lite_session::build_pending_indexes(const db2lite_table_def& table) {
     if (!pending) {
         return;
     }
-    // The catalogue may have moved on since `table` was read: build from what it says now.
+    // The catalog may have moved on since `table` was read: build from what it says now.
     const auto current = catalog_.table(table.schema, table.name);
     if (!current) {
         return;

@@ -1,3 +1,5 @@
+// What a prepared statement is to its caller: run it over parameter rows, get counts,
+// errors and a result.
 #pragma once
 
 #include <cstddef>

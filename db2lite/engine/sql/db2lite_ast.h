@@ -1,3 +1,4 @@
+// The parser's output: statements as data, their expressions left as token ranges.
 #pragma once
 
 #include <cstddef>

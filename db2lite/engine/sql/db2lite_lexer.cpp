@@ -1,3 +1,4 @@
+// Tokenizing DB2 SQL.
 #include "engine/sql/db2lite_lexer.h"
 
 #include "engine/errors/db2lite_messages.h"

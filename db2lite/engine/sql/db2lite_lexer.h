@@ -1,3 +1,4 @@
+// DB2 SQL as tokens.
 #pragma once
 
 #include <cstddef>

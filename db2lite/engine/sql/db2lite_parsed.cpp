@@ -1,3 +1,4 @@
+// Reading a statement's text into tokens with its markers numbered.
 #include "engine/sql/db2lite_parsed.h"
 
 std::shared_ptr<db2lite_parsed> db2lite_read_statement(std::string_view sql) {

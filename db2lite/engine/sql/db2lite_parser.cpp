@@ -1,3 +1,5 @@
+// The parser's entry point, the statement dispatch and the rules every statement shares:
+// tokens, names, integers, expressions, DB2's syntax errors.
 #include "engine/sql/db2lite_parser.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// DB2 SQL in, a statement's AST out.
 #pragma once
 
 #include <string_view>

@@ -1,3 +1,5 @@
+// Parsing data types and column definitions: lengths, defaults, identity options, column
+// constraints.
 #include "engine/errors/db2lite_messages.h"
 #include "engine/sql/db2lite_grammar.h"
 

@@ -1,3 +1,4 @@
+// Parsing CREATE TABLE, CREATE INDEX, CREATE SCHEMA, ALTER TABLE, DROP and SET SCHEMA.
 #include "engine/errors/db2lite_messages.h"
 #include "engine/sql/db2lite_grammar.h"
 

@@ -1,3 +1,4 @@
+// Parsing INSERT, UPDATE and DELETE.
 #include "engine/errors/db2lite_messages.h"
 #include "engine/sql/db2lite_grammar.h"
 

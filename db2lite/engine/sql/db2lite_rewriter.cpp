@@ -1,3 +1,4 @@
+// Rewriting DB2 queries and expressions token by token into SQLite text.
 #include "engine/sql/db2lite_rewriter.h"
 
 #include <array>
@@ -158,7 +159,7 @@ void db2lite_rewriter::space() {
 
 void db2lite_rewriter::query(db2lite_token_range range, bool name_items) {
     const auto& tokens = parsed_.tokens;
-    // Names of common table expressions are tables of the statement, not of the catalogue.
+    // Names of common table expressions are tables of the statement, not of the catalog.
     if (tokens[range.begin].is_word("WITH")) {
         int depth = 0;
         bool expect_name = true;

@@ -1,3 +1,4 @@
+// SQLite runs the queries; the rewriter makes DB2 text mean the same there.
 #pragma once
 
 #include <set>

@@ -1,3 +1,4 @@
+// Binding parameter and stored values to SQLite statements.
 #include "engine/statements/db2lite_bind.h"
 
 #include "engine/errors/db2lite_messages.h"

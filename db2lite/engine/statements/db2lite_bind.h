@@ -1,3 +1,4 @@
+// Values into SQLite statements and SQLite columns back into values.
 #pragma once
 
 #include <sqlite3.h>

@@ -1,3 +1,4 @@
+// Turning SQLite's constraint failures into DB2's SQL0803N and SQL0407N.
 #include "engine/statements/db2lite_constraint.h"
 
 #include <string>

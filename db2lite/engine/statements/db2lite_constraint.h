@@ -1,3 +1,4 @@
+// SQLite enforces keys and NOT NULL; DB2's messages name the index and the column.
 #pragma once
 
 #include <sqlite3.h>

@@ -1,3 +1,4 @@
+// The target table of a data-change statement and the searched change's SQLite statement.
 #include "engine/statements/db2lite_data_change.h"
 
 #include "engine/errors/db2lite_messages.h"

@@ -1,3 +1,4 @@
+// What INSERT, UPDATE and DELETE share.
 #pragma once
 
 #include <sqlite3.h>

@@ -1,3 +1,4 @@
+// The DDL statements' shared rules, used by the db2lite_ddl_*.cpp files.
 #pragma once
 
 #include <string>
@@ -11,7 +12,7 @@
 class db2lite_session;
 
 // The DDL statements, run inside the caller's statement scope: each changes the SQLite
-// schema and the catalogue together, and checks what DB2 checks first.
+// schema and the catalog together, and checks what DB2 checks first.
 struct db2lite_ddl_context {
     db2lite_session& session;
     const db2lite_parsed& parsed;
@@ -26,7 +27,7 @@ void create_schema(db2lite_ddl_context& ctx, const db2lite_create_schema& create
 void alter_table(db2lite_ddl_context& ctx, const db2lite_alter_table& alter);
 void drop(db2lite_ddl_context& ctx, const db2lite_drop& drop);
 
-// A user table for a DDL operation: SQL0204N when missing, SQL0607N for the catalogue,
+// A user table for a DDL operation: SQL0204N when missing, SQL0607N for the catalog,
 // SQL0156N for something that is not a table.
 db2lite_table_def user_table(db2lite_ddl_context& ctx, const db2lite_object_name& name,
                              std::string_view operation);

@@ -1,3 +1,4 @@
+// ALTER TABLE: keys, and identity attributes of columns.
 #include "engine/errors/db2lite_messages.h"
 #include "engine/execution/db2lite_session.h"
 #include "engine/statements/db2lite_ddl.h"

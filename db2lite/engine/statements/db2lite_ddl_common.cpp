@@ -1,3 +1,5 @@
+// Rules every DDL statement shares: the target table, implicit schemas, key columns,
+// identity attributes, keys with their indexes.
 #include <algorithm>
 
 #include "engine/catalog/db2lite_storage_index.h"

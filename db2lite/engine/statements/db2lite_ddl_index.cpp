@@ -1,3 +1,4 @@
+// CREATE INDEX.
 #include <algorithm>
 
 #include "engine/catalog/db2lite_storage_index.h"

@@ -1,3 +1,4 @@
+// The prepared statement of every DDL statement, SET SCHEMA, COMMIT and ROLLBACK.
 #include <memory>
 #include <variant>
 
@@ -21,7 +22,7 @@ class ddl_statement : public db2lite_statement {
         db2lite_execution execution;
         execution.rows_processed = 1;
         if (const auto* set = std::get_if<db2lite_set_schema>(&ast_)) {
-            // Not under transaction control, and not checked against the catalogue.
+            // Not under transaction control, and not checked against the catalog.
             session_.set_current_schema(set->schema.empty() ? session_.user() : set->schema);
             return execution;
         }

@@ -1,3 +1,4 @@
+// CREATE TABLE: columns, defaults, identity, keys, and the SQLite table that stores it.
 #include <algorithm>
 #include <cstdlib>
 

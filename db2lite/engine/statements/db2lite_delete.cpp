@@ -1,3 +1,4 @@
+// DELETE.
 #include <memory>
 
 #include "engine/execution/db2lite_session.h"

@@ -1,3 +1,4 @@
+// Describing a query's result columns in DB2's types.
 #include "engine/statements/db2lite_describe.h"
 
 #include <string_view>

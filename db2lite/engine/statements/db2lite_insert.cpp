@@ -1,3 +1,5 @@
+// INSERT: the per-row path of every conversion, so values are assigned into reused
+// buffers and bound without copies.
 #include <algorithm>
 #include <cstdlib>
 #include <memory>

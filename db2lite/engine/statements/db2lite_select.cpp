@@ -1,3 +1,4 @@
+// Queries: SELECT, WITH and VALUES.
 #include <memory>
 
 #include "engine/errors/db2lite_messages.h"

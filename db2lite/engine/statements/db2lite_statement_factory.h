@@ -1,3 +1,4 @@
+// Where the connection gets a prepared statement for each kind of statement.
 #pragma once
 
 #include <memory>

@@ -1,3 +1,4 @@
+// UPDATE.
 #include <charconv>
 #include <memory>
 #include <string>

@@ -1,3 +1,4 @@
+// Prepared SQLite statements and the translation of SQLite's failures into DB2's errors.
 #include "engine/storage/db2lite_sqlite.h"
 
 #include <utility>

@@ -1,3 +1,5 @@
+// The engine's way to SQLite: an owned prepared statement, quoting, and DB2 errors for
+// SQLite's failures.
 #pragma once
 
 #include <sqlite3.h>

@@ -1,3 +1,4 @@
+// Opening, creating and configuring the SQLite connection of a db2lite file.
 #include "engine/storage/db2lite_sqlite_connection.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// Appending statements to the data source's StatementLog, one line each.
 #include "engine/storage/db2lite_statement_log.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// The StatementLog data-source setting: a file of every statement a connection received,
+// for tests and for anyone checking what a client sent.
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+// A value as SQLite stores it, borrowed or owned: what rows are read into and bound from.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// Reading DB2's date and time strings, checking their ranges, and writing the stored forms.
 #include "engine/values/db2lite_datetime.h"
 
 #include <sys/time.h>

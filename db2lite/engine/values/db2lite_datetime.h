@@ -1,3 +1,5 @@
+// DB2's dates, times and timestamps as text: parsing every form DB2 accepts and the one
+// form db2lite stores.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// Exact decimal arithmetic on digit strings: parsing, rounding and truncating as DB2 does,
+// and the order of stored decimals.
 #include "engine/values/db2lite_decimal.h"
 
 #include <charconv>

@@ -1,3 +1,5 @@
+// DECIMAL and DECFLOAT without binary floating point: values stay digit strings, so no
+// digit is lost on the way in or out.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Hexadecimal digits to bytes and back.
 #include "engine/values/db2lite_hex.h"
 
 namespace db2lite_hex {

@@ -1,3 +1,4 @@
+// Bytes as DB2 writes them in hexadecimal.
 #pragma once
 
 #include <string>

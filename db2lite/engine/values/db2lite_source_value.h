@@ -1,3 +1,4 @@
+// A value on its way into a column, before DB2's assignment rules have looked at it.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// DB2's column types, described in one table per kind.
 #include "engine/values/db2lite_types.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// The DB2 data types db2lite knows.
 #pragma once
 
 #include <cstddef>
@@ -60,7 +61,7 @@ std::string_view syscat_typename(const db2lite_type& type);
 std::int64_t syscat_length(const db2lite_type& type);
 std::int32_t syscat_scale(const db2lite_type& type);
 std::int32_t syscat_codepage(const db2lite_type& type);
-// The inverse of the four above (how a catalogue row becomes a type again).
+// The inverse of the four above (how a catalog row becomes a type again).
 std::optional<db2lite_type> from_syscat(std::string_view type_name, std::int64_t length,
                                         std::int32_t scale, std::int32_t codepage);
 // A declared type of our own internal tables ("VARCHAR(128)", "SMALLINT", "CHAR(1)").

@@ -1,3 +1,5 @@
+// UTF-8 and UTF-16 conversions, written for the per-value path: no allocation when the
+// caller's buffer suffices.
 #include "engine/values/db2lite_utf.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SQLite stores UTF-8, ODBC's wide calls speak UTF-16: the conversions between them.
 #pragma once
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-// The catalogue functions: SQLTablesW and SQLColumnsW, with DB2's type codes.
+// The catalog functions: SQLTablesW and SQLColumnsW, with DB2's type codes.
 #include <algorithm>
 #include <optional>
 
@@ -9,7 +9,7 @@
 
 namespace {
 
-// An argument of a catalogue function: absent (a null pointer) or a string.
+// An argument of a catalog function: absent (a null pointer) or a string.
 std::optional<std::string> argument(SQLWCHAR* text, SQLSMALLINT length) {
     if (text == nullptr) {
         return std::nullopt;
@@ -86,7 +86,7 @@ struct table_row {
 };
 
 // The tables whose schema and name match the arguments, in schema and name order; none
-// when a catalogue is named, as there are none.
+// when a catalog is named, as there are none.
 std::vector<table_row> matching_tables(db2lite_connection& engine,
                                        const std::optional<std::string>& catalog,
                                        const std::optional<std::string>& schema,
@@ -134,7 +134,7 @@ DB2LITE_EXPORT SQLRETURN SQL_API SQLTablesW(SQLHSTMT handle, SQLWCHAR* catalog,
         const auto empty = [](const std::optional<std::string>& a) { return !a || a->empty(); };
         const bool table_empty = table_arg && table_arg->empty();
         if (catalog_arg && *catalog_arg == "%" && empty(schema_arg) && table_empty) {
-            // Catalogues: there are none.
+            // Catalogs: there are none.
         } else if (schema_arg && *schema_arg == "%" && empty(catalog_arg) && table_empty) {
             for (const auto& name : engine.schema_names()) {
                 result->add_row({null(), text(name), null(), null(), null()});

@@ -1,3 +1,4 @@
+// Matching ODBC search patterns.
 #include "odbc/catalog/db2lite_odbc_pattern.h"
 
 namespace {

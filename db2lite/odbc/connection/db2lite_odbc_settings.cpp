@@ -1,3 +1,4 @@
+// Reading connection strings and odbc.ini sections into connect settings.
 #include "odbc/connection/db2lite_odbc_settings.h"
 
 #include <odbcinst.h>

@@ -1,3 +1,4 @@
+// Where a connection's settings come from: the connection string, then the data source.
 #pragma once
 
 #include <map>

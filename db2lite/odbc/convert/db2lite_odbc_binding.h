@@ -1,3 +1,4 @@
+// Where the n-th element of a bound array lies.
 #pragma once
 
 #include <sql.h>

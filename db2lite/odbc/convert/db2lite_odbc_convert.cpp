@@ -1,3 +1,4 @@
+// Converting stored values to the application's C types by ODBC's rules.
 #include "odbc/convert/db2lite_odbc_convert.h"
 
 #include <cfloat>

@@ -1,3 +1,4 @@
+// Values out to the application: stored form to C type.
 #pragma once
 
 #include <sql.h>

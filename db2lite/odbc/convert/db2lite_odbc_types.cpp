@@ -1,3 +1,4 @@
+// DB2's types as ODBC describes them, in one table per kind.
 #include "odbc/convert/db2lite_odbc_types.h"
 
 #include <sqlext.h>

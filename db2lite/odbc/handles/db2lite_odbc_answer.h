@@ -1,3 +1,4 @@
+// Writing fixed-size answers into the application's buffers.
 #pragma once
 
 #include <sql.h>

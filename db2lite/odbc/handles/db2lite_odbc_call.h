@@ -1,3 +1,4 @@
+// The frame every ODBC entry point runs in.
 #pragma once
 
 #include <new>

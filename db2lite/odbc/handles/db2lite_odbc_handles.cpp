@@ -1,3 +1,4 @@
+// Checking handles, diagnostics records, and what a statement forgets when it moves on.
 #include "odbc/handles/db2lite_odbc_handles.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The driver's handles: environment, connection, statement.
 #pragma once
 
 #include <sql.h>

@@ -1,3 +1,4 @@
+// The environment-to-connections registry.
 #include "odbc/handles/db2lite_odbc_registry.h"
 
 #include <algorithm>

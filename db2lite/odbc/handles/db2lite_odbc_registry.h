@@ -1,3 +1,4 @@
+// Which connections belong to which environment.
 #pragma once
 
 #include <vector>

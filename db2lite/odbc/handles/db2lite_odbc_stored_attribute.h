@@ -1,3 +1,4 @@
+// Attributes kept as set, listed once for the set and the get call.
 #pragma once
 
 #include <sql.h>

@@ -1,3 +1,4 @@
+// Wide and narrow strings in and out of the driver, with truncation warnings.
 #include "odbc/handles/db2lite_odbc_strings.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Strings across the ODBC boundary.
 #pragma once
 
 #include <sql.h>

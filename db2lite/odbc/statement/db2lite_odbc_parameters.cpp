@@ -1,3 +1,4 @@
+// Reading bound parameters and data sent at execution into source values.
 #include "odbc/statement/db2lite_odbc_parameters.h"
 
 #include <cstring>

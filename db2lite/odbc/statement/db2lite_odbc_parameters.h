@@ -1,3 +1,4 @@
+// The application's parameter buffers as the engine reads them.
 #pragma once
 
 #include <string>

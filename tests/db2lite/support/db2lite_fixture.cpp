@@ -1,3 +1,4 @@
+// Making a test database with the real `db2lite` command and registering it with unixODBC.
 #include "db2lite_fixture.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// A db2lite database for one test, shared by every test folder that needs one.
 #pragma once
 
 #include <string>
