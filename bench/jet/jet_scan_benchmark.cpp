@@ -5,7 +5,7 @@
 #include <string>
 
 #include "bench_big_mdb.h"
-#include "dao/jet_engine.h"
+#include "dao/jet/jet_engine.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "dao/jet_sql_session.h"
+#include "dao/sql/jet_sql_session.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "common/common_db2_converter_impl.h"
 
+#include "db2/db2_database.h"
 #include "tk/tk_string.h"
 #include "tk/tk_trace_log.h"
 
@@ -31,6 +32,15 @@ void db2_converter_impl::connect_db2_server(const std::u16string& db_name) {
     connected_ = false;
     engine_.connect(db_name, user_, password_);
     connected_ = true;
+}
+
+std::unique_ptr<udb_database> db2_converter_impl::open_destination(bool uppercase) {
+    if (!engine_.is_schema_exist(schema_)) {
+        engine_.create_schema(schema_);
+    }
+    std::unique_ptr<db2_database> destination = engine_.open_db(schema_, user_, password_);
+    destination->set_uppercase(uppercase);
+    return destination;
 }
 
 void db2_converter_impl::set_connection(std::u16string db_name, std::u16string user,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "db2/db2_engine.h"
@@ -8,6 +9,8 @@
 
 // The DB2 side of the settings: schema, user and password, and the DB2 engine with the
 // connection a run writes through. The database name is the settings object's destination.
+class udb_database;
+
 class db2_converter_impl {
   public:
     explicit db2_converter_impl(tk_converter& settings);
@@ -27,6 +30,11 @@ class db2_converter_impl {
     // password; a second call reconnects. A failure leaves the object not connected and
     // raises the engine's db2_exception.
     void connect_db2_server(const std::u16string& db_name);
+
+    // The schema setting as the destination of a run, created first when the database does
+    // not have it; with `uppercase` the tables, columns and indexes it creates are named in
+    // upper case. The engine is connected.
+    std::unique_ptr<udb_database> open_destination(bool uppercase);
 
     bool connected() const noexcept { return connected_; }
     db2_engine& engine() noexcept { return engine_; }

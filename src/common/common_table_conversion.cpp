@@ -2,17 +2,16 @@
 
 #include <memory>
 
+#include "common/common_conversion_reporter.h"
 #include "common/common_error_handler.h"
-#include "common/common_mervane_convertor.h"
-#include "db2/db2_database.h"
-#include "db2/db2_exception.h"
-#include "db2/db2_tn_validator.h"
 #include "tk/tk_code_page.h"
 #include "tk/tk_exception.h"
 #include "tk/tk_string.h"
 #include "tk/tk_trace_log.h"
+#include "udb/udb_converter.h"
 #include "udb/udb_database.h"
 #include "udb/udb_recordset.h"
+#include "udb/udb_validator.h"
 
 namespace {
 
@@ -30,13 +29,15 @@ void flush_after_failure(udb_recordset& destination) {
 
 }  // namespace
 
-table_conversion::table_conversion(mervane_convertor& settings, udb_database& source,
-                                   db2_database& destination, db2_tn_validator& validator)
+table_conversion::table_conversion(udb_converter& settings, conversion_reporter* reporter,
+                                   bool uppercase, udb_database& source, udb_database& destination,
+                                   udb_validator& validator)
     : settings_(settings),
+      reporter_(reporter),
+      uppercase_(uppercase),
       source_(source),
       destination_(destination),
-      validator_(validator),
-      reporter_(settings.reporter()) {
+      validator_(validator) {
     destination_.set_row_error_sink(this);
 }
 
@@ -59,7 +60,7 @@ void table_conversion::convert_entry(const std::u16string& name, const std::u16s
 }
 
 void table_conversion::on_refused_row(const std::u16string& table, std::int32_t record_number,
-                                      const db2_exception& error) {
+                                      const udb_row_exception& error) {
     error_handler& errors = error_handler::ref();
     errors.set_context(entry_ != nullptr ? *entry_ : table, record_number);
     errors.handle(error, false);
@@ -67,7 +68,7 @@ void table_conversion::on_refused_row(const std::u16string& table, std::int32_t 
 
 std::u16string table_conversion::destination_name(const std::u16string& name) const {
     std::u16string chosen = validator_.is_acceptable(name) ? name : validator_.get_safe_name(name);
-    if (settings_.uppercase()) {
+    if (uppercase_) {
         chosen = tk_wstring::to_upper(chosen);
     }
     return chosen;
@@ -171,7 +172,7 @@ void table_conversion::copy_rows(udb_recordset& source, udb_recordset& destinati
                 throw tk_mail_assertion("../common/udb_conv", __LINE__);
             }
             destination.append_record(*row);
-        } catch (const db2_exception& e) {
+        } catch (const udb_row_exception& e) {
             // The row is skipped; the rows around it are kept.
             error_handler& errors = error_handler::ref();
             errors.set_context(*entry_, static_cast<std::int32_t>(record + 1));

@@ -3,23 +3,26 @@
 #include <cstdint>
 #include <string>
 
-#include "db2/db2_row_error_sink.h"
+#include "udb/udb_row_error_sink.h"
 
 class conversion_reporter;
-class db2_database;
-class db2_tn_validator;
-class mervane_convertor;
+class udb_converter;
 class udb_database;
 class udb_recordset;
+class udb_validator;
 
 // The part of a run that handles one selection entry after another: it decides whether
 // and under which name the entry is converted, creates or opens its DB2 table and copies
 // its rows, catching errors at table and record depth for the error policy. It is also
-// where DB2 reports the rows it refused inside a batch.
-class table_conversion : public db2_row_error_sink {
+// where the destination reports the rows it refused inside a batch. It sees both databases
+// through the universal model only.
+class table_conversion : public udb_row_error_sink {
   public:
-    table_conversion(mervane_convertor& settings, udb_database& source, db2_database& destination,
-                     db2_tn_validator& validator);
+    // `settings` carries the run's mode and progress, `reporter` (may be null) hears of each
+    // table, `uppercase` upper-cases the destination names; `validator` is the destination's
+    // validator of table names for the run.
+    table_conversion(udb_converter& settings, conversion_reporter* reporter, bool uppercase,
+                     udb_database& source, udb_database& destination, udb_validator& validator);
     ~table_conversion() override;
 
     table_conversion(const table_conversion&) = delete;
@@ -30,7 +33,7 @@ class table_conversion : public db2_row_error_sink {
     void convert_entry(const std::u16string& name, const std::u16string& sql);
 
     void on_refused_row(const std::u16string& table, std::int32_t record_number,
-                        const db2_exception& error) override;
+                        const udb_row_exception& error) override;
 
   private:
     void convert(const std::u16string& name, const std::u16string& sql);
@@ -39,11 +42,12 @@ class table_conversion : public db2_row_error_sink {
     bool prepare_existing(const std::u16string& table);
     void copy_rows(udb_recordset& source, udb_recordset& destination);
 
-    mervane_convertor& settings_;
-    udb_database& source_;
-    db2_database& destination_;
-    db2_tn_validator& validator_;
+    udb_converter& settings_;
     conversion_reporter* reporter_;
+    bool uppercase_;
+    udb_database& source_;
+    udb_database& destination_;
+    udb_validator& validator_;
     // The source name of the entry being converted, for the error context.
     const std::u16string* entry_ = nullptr;
 };

@@ -5,9 +5,9 @@
 #include "dao/dao_query.h"
 #include "dao/dao_recordset.h"
 #include "dao/dao_relationships.h"
-#include "dao/jet_database.h"
-#include "dao/jet_recordset.h"
-#include "dao/jet_tabledef.h"
+#include "dao/jet/jet_database.h"
+#include "dao/jet/jet_recordset.h"
+#include "dao/jet/jet_tabledef.h"
 #include "tk/tk_trace_log.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include "dao/dao_database.h"
 #include "dao/dao_exception.h"
-#include "dao/dao_system_db_image.h"
-#include "dao/jet_engine.h"
+#include "dao/jet/jet_engine.h"
+#include "dao/workgroup/dao_system_db_image.h"
 #include "ole/ole_code_page.h"
 #include "tk/tk_trace_log.h"
 

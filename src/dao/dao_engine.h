@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "dao/dao_generator.h"
+#include "dao/workgroup/dao_generator.h"
 #include "tk/tk_singleton.h"
 
 class dao_database;

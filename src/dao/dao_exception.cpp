@@ -3,9 +3,9 @@
 #include <exception>
 
 #include "dao/dao_engine.h"
-#include "dao/jet_engine.h"
-#include "dao/jet_error.h"
-#include "dao/jet_sql_error.h"
+#include "dao/jet/jet_engine.h"
+#include "dao/jet/jet_error.h"
+#include "dao/sql/common/jet_sql_error.h"
 #include "tk/tk_trace_log.h"
 
 dao_exception::dao_exception() : tk_exception(level_error) {

@@ -6,7 +6,7 @@
 #include "dao/dao_decimal_text.h"
 #include "dao/dao_exception.h"
 #include "dao/dao_recordset.h"
-#include "dao/jet_sql_cursor.h"
+#include "dao/sql/jet_sql_cursor.h"
 #include "tk/tk_trace_log.h"
 
 namespace {

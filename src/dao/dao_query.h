@@ -4,7 +4,7 @@
 #include <string>
 
 #include "dao/dao_query_source.h"
-#include "dao/jet_sql_session.h"
+#include "dao/sql/jet_sql_session.h"
 
 class dao_recordset;
 class jet_database;

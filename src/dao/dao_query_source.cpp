@@ -3,10 +3,10 @@
 #include <string>
 
 #include "dao/dao_decimal_text.h"
-#include "dao/jet_database.h"
-#include "dao/jet_field.h"
-#include "dao/jet_recordset.h"
-#include "dao/jet_tabledef.h"
+#include "dao/jet/jet_database.h"
+#include "dao/jet/jet_field.h"
+#include "dao/jet/jet_recordset.h"
+#include "dao/jet/jet_tabledef.h"
 #include "ole/ole_date.h"
 #include "tk/tk_exception.h"
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dao/jet_sql_table_source.h"
+#include "dao/sql/jet_sql_table_source.h"
 
 class jet_database;
 class jet_tabledef;

@@ -5,9 +5,9 @@
 #include "dao/dao_default_value.h"
 #include "dao/dao_exception.h"
 #include "dao/dao_types.h"
-#include "dao/jet_field.h"
-#include "dao/jet_recordset.h"
-#include "dao/jet_tabledef.h"
+#include "dao/jet/jet_field.h"
+#include "dao/jet/jet_recordset.h"
+#include "dao/jet/jet_tabledef.h"
 #include "tk/tk_trace_log.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "dao/jet_sql_collation.h"
+#include "dao/sql/common/jet_sql_collation.h"
 #include "ole/ole_text_compare.h"
 #include "tk/tk_trace_log.h"
 

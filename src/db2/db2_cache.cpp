@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "db2/db2_diagnostics.h"
-#include "db2/db2_engine.h"
 #include "db2/db2_sql_name.h"
 #include "tk/tk_exception.h"
 #include "tk/tk_trace_log.h"
@@ -53,7 +52,7 @@ void db2_cache::allocate(const udb_schema& schema, const std::vector<SQLSMALLINT
         const t_ftd& field = schema[i];
         const SQLSMALLINT sql_type = i < sql_types.size() ? sql_types[i] : SQL_WVARCHAR;
         const std::uint32_t length = i < lengths.size() ? lengths[i] : field.size;
-        columns_.push_back(std::make_unique<db2_cache_column>(*this, i, field.name, length,
+        columns_.push_back(std::make_unique<db2_cache_column>(pieces_, i, field.name, length,
                                                               sql_type, field.type_detail, rows_));
     }
     first_get_data_column_ = columns_.size();
@@ -82,20 +81,18 @@ std::u16string db2_cache::insert_sql(const std::u16string& table) const {
     return sql;
 }
 
-void db2_cache::prepare_insert(const std::u16string& table) {
-    const SQLHDBC connection = db2_engine::ref().connection();
-    db2_engine::check_err(SQLAllocHandle(SQL_HANDLE_STMT, connection, &insert_statement_),
-                          SQL_HANDLE_DBC, connection);
+void db2_cache::prepare_insert(SQLHDBC connection, const std::u16string& table) {
+    db2_check_err(SQLAllocHandle(SQL_HANDLE_STMT, connection, &insert_statement_), SQL_HANDLE_DBC,
+                  connection);
     try {
         const std::u16string sql = insert_sql(table);
-        db2_engine::check_err(SQLPrepareW(insert_statement_, db2_sqlw(sql), SQL_NTS),
-                              SQL_HANDLE_STMT, insert_statement_);
+        db2_check_err(SQLPrepareW(insert_statement_, db2_sqlw(sql), SQL_NTS), SQL_HANDLE_STMT,
+                      insert_statement_);
         set_paramset_size(rows_);
-        db2_engine::check_err(
-            SQLSetStmtAttrW(insert_statement_, SQL_ATTR_PARAM_BIND_TYPE,
-                            reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN),
-                            SQL_IS_UINTEGER),
-            SQL_HANDLE_STMT, insert_statement_);
+        db2_check_err(SQLSetStmtAttrW(insert_statement_, SQL_ATTR_PARAM_BIND_TYPE,
+                                      reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN),
+                                      SQL_IS_UINTEGER),
+                      SQL_HANDLE_STMT, insert_statement_);
         // A driver that cannot execute arrays row by row executes them as one unit.
         atomic_arrays_ =
             !ask_non_atomic_ ||
@@ -104,10 +101,10 @@ void db2_cache::prepare_insert(const std::u16string& table) {
                             SQL_IS_INTEGER) != SQL_SUCCESS;
         TK_TRACE(2, "db2_cache::prepare_insert: arrays are executed %s",
                  atomic_arrays_ ? "as one unit" : "row by row");
-        db2_engine::check_err(
+        db2_check_err(
             SQLSetStmtAttrW(insert_statement_, SQL_ATTR_PARAM_STATUS_PTR, row_status_.data(), 0),
             SQL_HANDLE_STMT, insert_statement_);
-        db2_engine::check_err(
+        db2_check_err(
             SQLSetStmtAttrW(insert_statement_, SQL_ATTR_PARAMS_PROCESSED_PTR, &rows_processed_, 0),
             SQL_HANDLE_STMT, insert_statement_);
         bind_parameters();
@@ -133,9 +130,9 @@ void db2_cache::set_paramset_size(std::size_t count) {
     if (count == paramset_size_) {
         return;
     }
-    db2_engine::check_err(SQLSetStmtAttrW(insert_statement_, SQL_ATTR_PARAMSET_SIZE,
-                                          reinterpret_cast<SQLPOINTER>(count), SQL_IS_UINTEGER),
-                          SQL_HANDLE_STMT, insert_statement_);
+    db2_check_err(SQLSetStmtAttrW(insert_statement_, SQL_ATTR_PARAMSET_SIZE,
+                                  reinterpret_cast<SQLPOINTER>(count), SQL_IS_UINTEGER),
+                  SQL_HANDLE_STMT, insert_statement_);
     paramset_size_ = count;
 }
 
@@ -153,38 +150,14 @@ void db2_cache::store_row(std::size_t row, const udb_record& record, std::int32_
             columns_[i]->write(row, record[i]);
         }
     } catch (...) {
-        drop_pieces_from(pieces_before);
+        pieces_.drop_from(pieces_before);
         throw;
     }
     record_numbers_[row] = record_number;
 }
 
-std::int32_t db2_cache::add_piece(std::size_t row, std::size_t column, const void* data,
-                                  std::size_t bytes, SQLLEN put_length, bool wide_terminator) {
-    const std::size_t offset = (piece_bytes_.size() + 7) & ~static_cast<std::size_t>(7);
-    const std::size_t terminator = wide_terminator ? sizeof(char16_t) : 0;
-    piece_bytes_.resize(offset + bytes + terminator);
-    if (bytes != 0) {
-        std::memcpy(piece_bytes_.data() + offset, data, bytes);
-    }
-    if (terminator != 0) {
-        std::memset(piece_bytes_.data() + offset + bytes, 0, terminator);
-    }
-    pieces_.push_back(piece{row, column, offset, bytes + terminator, put_length});
-    return static_cast<std::int32_t>(pieces_.size() - 1);
-}
-
-void db2_cache::drop_pieces_from(std::size_t count) noexcept {
-    if (count >= pieces_.size()) {
-        return;
-    }
-    pieces_.resize(count);
-    piece_bytes_.resize(count == 0 ? 0 : pieces_.back().offset + pieces_.back().bytes);
-}
-
 void db2_cache::discard_rows() noexcept {
     pieces_.clear();
-    piece_bytes_.clear();
 }
 
 const db2_cache::piece& db2_cache::next_piece(SQLPOINTER token, std::size_t& cursor,
@@ -229,8 +202,7 @@ db2_cache::execution db2_cache::run_execution(std::size_t only_row) {
     code = SQLParamData(insert_statement_, &token);
     while (code == SQL_NEED_DATA) {
         const piece& next = next_piece(token, cursor, only_row);
-        const SQLRETURN put =
-            SQLPutData(insert_statement_, piece_bytes_.data() + next.offset, next.put_length);
+        const SQLRETURN put = SQLPutData(insert_statement_, pieces_.data(next), next.put_length);
         if (put != SQL_SUCCESS) {
             std::string text =
                 joined_text(db2_read_diagnostics(SQL_HANDLE_STMT, insert_statement_), 0);
@@ -372,11 +344,10 @@ void db2_cache::bind(SQLHSTMT statement) {
     }
     // Values read with SQLGetData belong to the current row of the cursor: one row a block.
     fetch_rows_ = first_get_data_column_ < columns_.size() ? 1 : rows_;
-    db2_engine::check_err(
-        SQLSetStmtAttrW(statement, SQL_ATTR_ROW_ARRAY_SIZE,
-                        reinterpret_cast<SQLPOINTER>(fetch_rows_), SQL_IS_UINTEGER),
-        SQL_HANDLE_STMT, statement);
-    db2_engine::check_err(
+    db2_check_err(SQLSetStmtAttrW(statement, SQL_ATTR_ROW_ARRAY_SIZE,
+                                  reinterpret_cast<SQLPOINTER>(fetch_rows_), SQL_IS_UINTEGER),
+                  SQL_HANDLE_STMT, statement);
+    db2_check_err(
         SQLSetStmtAttrW(statement, SQL_ATTR_ROW_BIND_TYPE,
                         reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), SQL_IS_UINTEGER),
         SQL_HANDLE_STMT, statement);

@@ -9,6 +9,7 @@
 #include "db2/db2_cache_column.h"
 #include "db2/db2_cli.h"
 #include "db2/db2_exception.h"
+#include "db2/db2_pieces.h"
 #include "udb/udb_record.h"
 #include "udb/udb_schema.h"
 
@@ -44,8 +45,9 @@ class db2_cache {
     // Whether to ask the driver for row-by-row array execution (the default). Without it a
     // failed array is executed again row by row, as with a driver that cannot.
     void set_ask_non_atomic(bool ask) noexcept { ask_non_atomic_ = ask; }
-    // Prepares INSERT INTO "table"(...) VALUES (?, ...) and binds the column arrays.
-    void prepare_insert(const std::u16string& table);
+    // Prepares INSERT INTO "table"(...) VALUES (?, ...) on the connection and binds the
+    // column arrays.
+    void prepare_insert(SQLHDBC connection, const std::u16string& table);
     bool insert_prepared() const noexcept { return insert_statement_ != SQL_NULL_HSTMT; }
     // The INSERT text for a table and these columns.
     std::u16string insert_sql(const std::u16string& table) const;
@@ -71,13 +73,9 @@ class db2_cache {
     db2_cache_column& column(std::size_t index) noexcept { return *columns_[index]; }
     const db2_cache_column& column(std::size_t index) const noexcept { return *columns_[index]; }
 
-    // Large-object values waiting for the next execution, in the order the server asks for
-    // them: row by row, column by column. Returns the piece's index.
-    std::int32_t add_piece(std::size_t row, std::size_t column, const void* data, std::size_t bytes,
-                           SQLLEN put_length, bool wide_terminator);
+    // Large-object values waiting for the next execution; the columns store them here.
+    db2_pieces& pieces() noexcept { return pieces_; }
     std::size_t piece_count() const noexcept { return pieces_.size(); }
-    // Pieces from the count-th on are dropped (a record that could not be stored).
-    void drop_pieces_from(std::size_t count) noexcept;
 
     // Array executions, the rows of the last one, and rows executed again by themselves.
     std::size_t executions() const noexcept { return executions_; }
@@ -86,13 +84,7 @@ class db2_cache {
     bool atomic_arrays() const noexcept { return atomic_arrays_; }
 
   private:
-    struct piece {
-        std::size_t row;
-        std::size_t column;
-        std::size_t offset;
-        std::size_t bytes;
-        SQLLEN put_length;
-    };
+    using piece = db2_pieces::piece;
 
     void set_paramset_size(std::size_t count);
     // SQLExecute with the data-at-execution dialogue; `only_row` restricts the pieces sent
@@ -118,8 +110,7 @@ class db2_cache {
     std::vector<SQLUSMALLINT> row_status_;
     SQLULEN rows_processed_ = 0;
     std::vector<std::int32_t> record_numbers_;
-    std::vector<piece> pieces_;
-    std::vector<unsigned char> piece_bytes_;
+    db2_pieces pieces_;
     std::size_t first_get_data_column_;
     std::size_t executions_ = 0;
     std::size_t last_execution_rows_ = 0;

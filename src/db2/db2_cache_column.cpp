@@ -6,9 +6,9 @@
 #include <limits>
 #include <string>
 
-#include "db2/db2_cache.h"
-#include "db2/db2_engine.h"
+#include "db2/db2_diagnostics.h"
 #include "db2/db2_exception.h"
+#include "db2/db2_pieces.h"
 #include "db2/db2_value_numbers.h"
 #include "ole/ole_date.h"
 #include "ole/ole_number_text.h"
@@ -86,10 +86,10 @@ std::size_t significant_digits(std::u16string_view text) {
 
 }  // namespace
 
-db2_cache_column::db2_cache_column(db2_cache& cache, std::size_t number, std::u16string name,
+db2_cache_column::db2_cache_column(db2_pieces& pieces, std::size_t number, std::u16string name,
                                    std::uint32_t size, SQLSMALLINT sql_type,
                                    std::int32_t type_detail, std::size_t rows)
-    : cache_(cache),
+    : pieces_(pieces),
       number_(number),
       name_(std::move(name)),
       size_(size),
@@ -228,7 +228,7 @@ void db2_cache_column::bind_parameter_at(SQLHSTMT statement, SQLUSMALLINT number
         default:
             break;
     }
-    db2_engine::check_err(
+    db2_check_err(
         SQLBindParameter(statement, number, SQL_PARAM_INPUT, c_type_, sql_type, column_size, digits,
                          value, static_cast<SQLLEN>(element_size_), indicator),
         SQL_HANDLE_STMT, statement);
@@ -244,16 +244,16 @@ void db2_cache_column::bind_parameter_row(SQLHSTMT statement, SQLUSMALLINT numbe
 }
 
 void db2_cache_column::bind_column(SQLHSTMT statement, SQLUSMALLINT number) {
-    db2_engine::check_err(SQLBindCol(statement, number, c_type_, values_.data(),
-                                     static_cast<SQLLEN>(element_size_), indicators_.data()),
-                          SQL_HANDLE_STMT, statement);
+    db2_check_err(SQLBindCol(statement, number, c_type_, values_.data(),
+                             static_cast<SQLLEN>(element_size_), indicators_.data()),
+                  SQL_HANDLE_STMT, statement);
 }
 
 void db2_cache_column::get_data(SQLHSTMT statement, SQLUSMALLINT number, std::size_t row) {
     if (!is_large_object()) {
-        db2_engine::check_err(SQLGetData(statement, number, c_type_, slot(row),
-                                         static_cast<SQLLEN>(element_size_), &indicators_[row]),
-                              SQL_HANDLE_STMT, statement);
+        db2_check_err(SQLGetData(statement, number, c_type_, slot(row),
+                                 static_cast<SQLLEN>(element_size_), &indicators_[row]),
+                      SQL_HANDLE_STMT, statement);
         return;
     }
     if (large_values_.size() < rows_) {
@@ -275,7 +275,7 @@ void db2_cache_column::get_data(SQLHSTMT statement, SQLUSMALLINT number, std::si
         return;
     }
     if (code != SQL_SUCCESS_WITH_INFO) {
-        db2_engine::check_err(code, SQL_HANDLE_STMT, statement);
+        db2_check_err(code, SQL_HANDLE_STMT, statement);
     }
     std::size_t remaining = length == SQL_NO_TOTAL ? 0 : static_cast<std::size_t>(length);
     for (;;) {
@@ -289,7 +289,7 @@ void db2_cache_column::get_data(SQLHSTMT statement, SQLUSMALLINT number, std::si
             break;
         }
         if (code != SQL_SUCCESS && code != SQL_SUCCESS_WITH_INFO) {
-            db2_engine::check_err(code, SQL_HANDLE_STMT, statement);
+            db2_check_err(code, SQL_HANDLE_STMT, statement);
         }
         const std::size_t room = chunk - terminator;
         const std::size_t got = (length == SQL_NO_TOTAL || static_cast<std::size_t>(length) > room)
@@ -532,14 +532,14 @@ void db2_cache_column::write_large(std::size_t row, const ole_variant& value) {
             refuse_kind(value);
         }
         const ole_byte_array& bytes = value.get_array();
-        piece = cache_.add_piece(row, number_, bytes.data(), bytes.size(),
-                                 static_cast<SQLLEN>(bytes.size()), false);
+        piece = pieces_.add(row, number_, bytes.data(), bytes.size(),
+                            static_cast<SQLLEN>(bytes.size()), false);
         indicators_[row] = SQL_LEN_DATA_AT_EXEC(static_cast<SQLLEN>(bytes.size()));
     } else {
         // An empty text stays an empty text: storing it as NULL would change the row.
         const std::u16string_view text = text_of(value);
-        piece = cache_.add_piece(row, number_, text.data(), text.size() * sizeof(char16_t), SQL_NTS,
-                                 true);
+        piece =
+            pieces_.add(row, number_, text.data(), text.size() * sizeof(char16_t), SQL_NTS, true);
         indicators_[row] = SQL_DATA_AT_EXEC;
     }
     std::memcpy(slot(row), &piece, sizeof piece);

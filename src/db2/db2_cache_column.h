@@ -8,12 +8,12 @@
 #include "db2/db2_cli.h"
 #include "ole/ole_variant.h"
 
-class db2_cache;
+class db2_pieces;
 
 // The buffers of one column for a block of rows, bound column-wise to a statement: values
 // are written into them for an array INSERT and fetched into them when a table is read.
-// Large objects do not live in the block: written ones become pieces of the cache sent at
-// execution, read ones are fetched in pieces after the block.
+// Large objects do not live in the block: written ones become pieces sent at execution,
+// read ones are fetched in pieces after the block.
 class db2_cache_column {
   public:
     // How a value travels between the buffer and DB2.
@@ -32,8 +32,10 @@ class db2_cache_column {
         clob   // wide characters sent at execution
     };
 
-    db2_cache_column(db2_cache& cache, std::size_t number, std::u16string name, std::uint32_t size,
-                     SQLSMALLINT sql_type, std::int32_t type_detail, std::size_t rows);
+    // `pieces` keeps the large objects written into the column; it outlives the column.
+    db2_cache_column(db2_pieces& pieces, std::size_t number, std::u16string name,
+                     std::uint32_t size, SQLSMALLINT sql_type, std::int32_t type_detail,
+                     std::size_t rows);
     db2_cache_column(const db2_cache_column&) = delete;
     db2_cache_column& operator=(const db2_cache_column&) = delete;
 
@@ -101,7 +103,7 @@ class db2_cache_column {
 
     void read_large(std::size_t row, ole_variant& out) const;
 
-    db2_cache& cache_;
+    db2_pieces& pieces_;
     std::size_t number_;
     std::u16string name_;
     std::uint32_t size_;

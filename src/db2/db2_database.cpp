@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "db2/db2_engine.h"
+#include "db2/db2_connection.h"
 #include "db2/db2_exception.h"
 #include "db2/db2_in_validator.h"
 #include "db2/db2_indexes_initializer.h"
@@ -10,6 +10,7 @@
 #include "db2/db2_schema_initializer.h"
 #include "db2/db2_sql_name.h"
 #include "db2/db2_statement.h"
+#include "db2/db2_tn_validator.h"
 #include "tk/tk_exception.h"
 #include "tk/tk_string.h"
 #include "tk/tk_trace_log.h"
@@ -22,27 +23,27 @@ std::u16string set_schema_sql(const std::u16string& schema) {
 
 }  // namespace
 
-db2_database::db2_database(std::u16string schema) : udb_database(std::move(schema), 0, true) {
+db2_database::db2_database(std::u16string schema, db2_connection& connection,
+                           db2_in_validator& index_names)
+    : udb_database(std::move(schema), 0, true), connection_(connection), index_names_(index_names) {
     TK_WTRACE(2, u"db2_database::ctor(%s)", name_.c_str());
-    db2_engine& engine = db2_engine::ref();
     try {
-        engine.execute(set_schema_sql(name_));
+        connection_.execute(set_schema_sql(name_));
     } catch (const db2_exception&) {
         TK_TRACE(2, "Cannot set current schema");
     }
-    engine.find_tables(name_, u"%", tables_, true);
+    connection_.find_tables(name_, u"%", tables_, true);
 }
 
 db2_database::~db2_database() = default;
 
 void db2_database::read_index_names() {
-    db2_in_validator& validator = db2_engine::ref().in_validator();
     const std::unique_ptr<db2_recordset> indexes =
         open_query(u"", u"SELECT INDNAME FROM SYSCAT.INDEXES", udb_open_read);
     indexes->reset();
     while (!indexes->is_eof()) {
         if (const udb_record* row = indexes->get_item()) {
-            validator.add_used_name(row->find_field(u"INDNAME").to_wstring());
+            index_names_.add_used_name(row->find_field(u"INDNAME").to_wstring());
         }
         indexes->next();
     }
@@ -57,15 +58,15 @@ std::unique_ptr<udb_recordset> db2_database::create_table(const std::u16string& 
         throw tk_mail_assertion("db2_db", __LINE__);
     }
     const db2_schema_initializer columns(name, schema, indexes, uppercase_);
-    columns.get_init_str(*this);
+    columns.get_init_str(connection_);
     // The table exists from here on, whatever happens to its indexes.
     tables_.push_back(name);
     names_map_.add_fn_map(name, columns.names_map());
     if (!indexes.empty()) {
         read_index_names();
         const db2_indexes_initializer chosen(name, columns.schema(), indexes, columns.names_map(),
-                                             uppercase_);
-        chosen.build_indexes(*this);
+                                             uppercase_, index_names_);
+        chosen.build_indexes(connection_);
     }
     return get_table(name, db2_open_created);
 }
@@ -73,8 +74,7 @@ std::unique_ptr<udb_recordset> db2_database::create_table(const std::u16string& 
 bool db2_database::delete_tab(const std::u16string& table) {
     const std::u16string name = uppercase_ ? tk_wstring::to_upper(table) : table;
     try {
-        db2_statement statement;
-        statement.exec_direct(u"DROP TABLE " + db2_quoted(name));
+        connection_.execute(u"DROP TABLE " + db2_quoted(name));
     } catch (const db2_exception&) {
         return false;
     }
@@ -87,14 +87,14 @@ std::unique_ptr<db2_recordset> db2_database::open_table(const std::u16string& ta
     if (!is_table_exist(table)) {
         throw tk_mail_assertion("db2_db", __LINE__);
     }
-    return std::make_unique<db2_recordset>(*this, table, flags);
+    return std::make_unique<db2_recordset>(connection_, name_, row_error_sink(), table, flags);
 }
 
 std::unique_ptr<db2_recordset> db2_database::open_query(const std::u16string& name,
                                                         const std::u16string& sql,
                                                         std::int32_t flags) {
     TK_WTRACE(2, u"db2_database::get_table(%s)", name.c_str());
-    return std::make_unique<db2_recordset>(*this, name, sql, flags);
+    return std::make_unique<db2_recordset>(connection_, name_, row_error_sink(), name, sql, flags);
 }
 
 std::unique_ptr<udb_recordset> db2_database::get_table(const std::u16string& table,
@@ -110,11 +110,16 @@ std::unique_ptr<udb_recordset> db2_database::get_query(const std::u16string& nam
 
 bool db2_database::test_query(const std::u16string& sql) {
     try {
-        db2_statement statement;
+        db2_statement statement(connection_.handle());
         statement.exec_direct(set_schema_sql(name_));
         statement.exec_direct(sql);
     } catch (const db2_exception&) {
         return false;
     }
     return true;
+}
+
+std::unique_ptr<udb_validator> db2_database::table_name_validator(
+    const std::vector<std::u16string>& source_tables) const {
+    return std::make_unique<db2_tn_validator>(source_tables, tables_);
 }

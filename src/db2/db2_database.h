@@ -3,18 +3,21 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "udb/udb_database.h"
 
+class db2_connection;
+class db2_in_validator;
 class db2_recordset;
-class db2_row_error_sink;
 
 // One DB2 schema as the destination of a conversion. It is the connection's current
 // schema, so the tables it creates and writes are named without it.
 class db2_database : public udb_database {
   public:
-    // Made by db2_engine::open_db.
-    explicit db2_database(std::u16string schema);
+    // Made by db2_engine::open_db, with the engine's connection and index-name validator;
+    // both outlive the database.
+    db2_database(std::u16string schema, db2_connection& connection, db2_in_validator& index_names);
     ~db2_database() override;
 
     std::unique_ptr<udb_recordset> create_table(const std::u16string& table,
@@ -27,6 +30,9 @@ class db2_database : public udb_database {
     std::unique_ptr<udb_recordset> get_query(const std::u16string& name, const std::u16string& sql,
                                              std::int32_t flags) override;
     bool test_query(const std::u16string& sql) override;
+    // A db2_tn_validator: DB2's naming rules for the tables of one run.
+    std::unique_ptr<udb_validator> table_name_validator(
+        const std::vector<std::u16string>& source_tables) const override;
 
     // The typed forms of get_table and get_query.
     std::unique_ptr<db2_recordset> open_table(const std::u16string& table, std::int32_t flags);
@@ -37,13 +43,10 @@ class db2_database : public udb_database {
     bool uppercase() const noexcept { return uppercase_; }
     void set_uppercase(bool uppercase) noexcept { uppercase_ = uppercase; }
 
-    // Where every recordset opened from now on reports the rows DB2 refused.
-    db2_row_error_sink* row_error_sink() const noexcept { return row_error_sink_; }
-    void set_row_error_sink(db2_row_error_sink* sink) noexcept { row_error_sink_ = sink; }
-
   private:
     void read_index_names();
 
+    db2_connection& connection_;
+    db2_in_validator& index_names_;
     bool uppercase_ = false;
-    db2_row_error_sink* row_error_sink_ = nullptr;
 };

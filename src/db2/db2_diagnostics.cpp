@@ -1,5 +1,7 @@
 #include "db2/db2_diagnostics.h"
 
+#include "db2/db2_exception.h"
+
 #include "tk/tk_code_page.h"
 #include "tk/tk_trace_log.h"
 #include "tk/tk_wformat.h"
@@ -52,6 +54,17 @@ std::vector<db2_diag_record> db2_read_diagnostics(SQLSMALLINT handle_type, SQLHA
         records.push_back(std::move(record));
     }
     return records;
+}
+
+SQLRETURN db2_check_err(SQLRETURN code, SQLSMALLINT handle_type, SQLHANDLE handle) {
+    if (code == SQL_SUCCESS) {
+        return code;
+    }
+    std::string text;
+    for (const db2_diag_record& record : db2_read_diagnostics(handle_type, handle)) {
+        text += db2_diag_text(record);
+    }
+    throw db2_exception(std::move(text));
 }
 
 std::string db2_diag_text(const db2_diag_record& record) {

@@ -19,6 +19,11 @@ struct db2_diag_record {
 std::vector<db2_diag_record> db2_read_diagnostics(SQLSMALLINT handle_type, SQLHANDLE handle,
                                                   bool with_row_numbers = false);
 
+// The one place where CLI return codes become errors: returns a zero code; otherwise raises
+// db2_exception with the texts of the handle's diagnostic records joined. Every CLI call of
+// the DB2 side passes its return code through it, with the handle the call was made on.
+SQLRETURN db2_check_err(SQLRETURN code, SQLSMALLINT handle_type, SQLHANDLE handle);
+
 // The text a user sees for one record: a fixed text for the native codes that have one,
 // otherwise the server's message from the blank after its message code up to "SQLSTATE",
 // or the whole message when it does not have that shape.

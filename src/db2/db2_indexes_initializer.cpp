@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "db2/db2_engine.h"
+#include "db2/db2_connection.h"
 #include "db2/db2_in_validator.h"
 #include "db2/db2_sql_name.h"
 #include "db2/db2_types.h"
@@ -12,12 +12,13 @@
 db2_indexes_initializer::db2_indexes_initializer(std::u16string table,
                                                  const udb_schema& destination,
                                                  const udb_indexes& source,
-                                                 const t_names_map& columns, bool uppercase)
+                                                 const t_names_map& columns, bool uppercase,
+                                                 db2_in_validator& index_names)
     : uppercase_(uppercase),
       table_(uppercase ? tk_wstring::to_upper(table) : std::move(table)),
       destination_(destination),
       columns_(columns),
-      validator_(db2_engine::ref().in_validator()) {
+      validator_(index_names) {
     TK_TRACE(2, "db2_in_validator::ctor");
     for (const udb_index& index : source) {
         validator_.add_used_name(index.name);
@@ -121,10 +122,9 @@ std::vector<std::u16string> db2_indexes_initializer::index_statements() const {
     return statements;
 }
 
-void db2_indexes_initializer::build_indexes(db2_database&) const {
-    db2_engine& engine = db2_engine::ref();
+void db2_indexes_initializer::build_indexes(const db2_connection& connection) const {
     for (const std::u16string& sql : index_statements()) {
         TK_WTRACE(3, u"Run SQL query: %s\n", sql.c_str());
-        engine.execute(sql);
+        connection.execute(sql);
     }
 }

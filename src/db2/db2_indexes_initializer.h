@@ -7,7 +7,7 @@
 #include "udb/udb_names_map.h"
 #include "udb/udb_schema.h"
 
-class db2_database;
+class db2_connection;
 class db2_in_validator;
 
 // Chooses which source indexes of a new table can exist in DB2 and names them uniquely
@@ -23,14 +23,16 @@ class db2_in_validator;
 // NULL in every column is left out of the index, as Access leaves it unchecked.
 class db2_indexes_initializer {
   public:
+    // `index_names` is the engine's validator of the index names of the process.
     db2_indexes_initializer(std::u16string table, const udb_schema& destination,
-                            const udb_indexes& source, const t_names_map& columns, bool uppercase);
+                            const udb_indexes& source, const t_names_map& columns, bool uppercase,
+                            db2_in_validator& index_names);
 
     // The statements, primary key first. Naming the non-primary indexes consults the
     // index validator as it stands, so compose once, right before executing.
     std::vector<std::u16string> index_statements() const;
     // Executes them in order; the first failure stops the rest.
-    void build_indexes(db2_database& database) const;
+    void build_indexes(const db2_connection& connection) const;
 
     const udb_indexes& chosen() const noexcept { return chosen_; }
 

@@ -4,14 +4,13 @@
 #include <limits>
 #include <utility>
 
-#include "db2/db2_database.h"
-#include "db2/db2_engine.h"
-#include "db2/db2_row_error_sink.h"
+#include "db2/db2_connection.h"
 #include "db2/db2_sql_name.h"
 #include "db2/db2_types.h"
 #include "tk/tk_code_page.h"
 #include "tk/tk_exception.h"
 #include "tk/tk_trace_log.h"
+#include "udb/udb_row_error_sink.h"
 
 namespace {
 
@@ -67,16 +66,19 @@ std::vector<described_column> describe_result(const db2_statement& statement) {
 
 }  // namespace
 
-db2_recordset::db2_recordset(db2_database& database, const std::u16string& table,
+db2_recordset::db2_recordset(db2_connection& connection, const std::u16string& schema,
+                             udb_row_error_sink* sink, const std::u16string& table,
                              std::int32_t flags)
-    : udb_recordset(table, true), cache_(db2_cache::rows_per_batch) {
+    : udb_recordset(table, true),
+      connection_(connection),
+      cache_(db2_cache::rows_per_batch),
+      schema_name_(schema),
+      sink_(sink) {
     TK_WTRACE(2, u"db2_recordset::db2_recordset(%s)", name_.c_str());
-    schema_name_ = database.name();
-    sink_ = database.row_error_sink();
-    read_statement_ = std::make_unique<db2_statement>();
+    read_statement_ = std::make_unique<db2_statement>(connection_.handle());
     init_schema();
     if (!schema_.empty()) {
-        record_count_ = db2_engine::ref().get_records_count(db2_qualified(schema_name_, name_));
+        record_count_ = connection_.get_records_count(db2_qualified(schema_name_, name_));
         TK_TRACE(2, "Got %d records", static_cast<int>(record_count_));
     } else {
         TK_TRACE(2, "Empty table");
@@ -87,13 +89,16 @@ db2_recordset::db2_recordset(db2_database& database, const std::u16string& table
     }
 }
 
-db2_recordset::db2_recordset(db2_database& database, const std::u16string& name,
+db2_recordset::db2_recordset(db2_connection& connection, const std::u16string& schema,
+                             udb_row_error_sink* sink, const std::u16string& name,
                              const std::u16string& query, std::int32_t)
-    : udb_recordset(name, query, true), cache_(db2_cache::rows_per_batch) {
+    : udb_recordset(name, query, true),
+      connection_(connection),
+      cache_(db2_cache::rows_per_batch),
+      schema_name_(schema),
+      sink_(sink) {
     TK_WTRACE(2, u"db2_recordset::db2_recordset(%s)", name_.c_str());
-    schema_name_ = database.name();
-    sink_ = database.row_error_sink();
-    read_statement_ = std::make_unique<db2_statement>();
+    read_statement_ = std::make_unique<db2_statement>(connection_.handle());
     read_statement_->check(
         SQLSetStmtAttrW(read_statement_->handle(), SQL_ATTR_ROWS_FETCHED_PTR, &rows_fetched_, 0));
     read_statement_->exec_direct(query_);
@@ -135,7 +140,7 @@ db2_recordset::~db2_recordset() {
 
 void db2_recordset::init_schema() {
     TK_TRACE(2, "db2_recordset::init_schema");
-    db2_statement statement;
+    db2_statement statement(connection_.handle());
     static const std::u16string every_column = u"%";
     statement.check(SQLColumnsW(statement.handle(), nullptr, 0, db2_sqlw(schema_name_), SQL_NTS,
                                 db2_sqlw(name_), SQL_NTS, db2_sqlw(every_column), SQL_NTS));
@@ -354,7 +359,7 @@ void db2_recordset::append_record(const udb_record& record) {
             deinit_cursor();
             disable_all_identities();
             cache_.allocate(schema_, sql_types_, column_lengths_);
-            cache_.prepare_insert(name_);
+            cache_.prepare_insert(connection_.handle(), name_);
         } catch (const db2_exception& e) {
             // Without identities switched off or a prepared INSERT no row can go in: a
             // failure of the table, reported once, not of this record.

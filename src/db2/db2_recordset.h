@@ -11,8 +11,8 @@
 #include "udb/udb_record.h"
 #include "udb/udb_recordset.h"
 
-class db2_database;
-class db2_row_error_sink;
+class db2_connection;
+class udb_row_error_sink;
 
 // Open flag: the table was just created and is opened only to be written.
 inline constexpr std::int32_t db2_open_created = 2;
@@ -24,10 +24,14 @@ inline constexpr std::int32_t db2_open_created = 2;
 // the identities on again, restarting above the largest key.
 class db2_recordset : public udb_recordset {
   public:
-    // A table of the database's schema.
-    db2_recordset(db2_database& database, const std::u16string& table, std::int32_t flags);
+    // Made by db2_database, which hands on its connection, its schema (the connection's
+    // current one) and its row-error sink (may be null).
+    // A table of the schema.
+    db2_recordset(db2_connection& connection, const std::u16string& schema,
+                  udb_row_error_sink* sink, const std::u16string& table, std::int32_t flags);
     // The rows of a query.
-    db2_recordset(db2_database& database, const std::u16string& name, const std::u16string& query,
+    db2_recordset(db2_connection& connection, const std::u16string& schema,
+                  udb_row_error_sink* sink, const std::u16string& name, const std::u16string& query,
                   std::int32_t flags);
     // Never raises. Rows left unsent because flush was not called are sent here, and what
     // goes wrong is traced.
@@ -42,7 +46,7 @@ class db2_recordset : public udb_recordset {
     // the sink, other failures are raised.
     void flush() override;
 
-    void set_row_error_sink(db2_row_error_sink* sink) noexcept { sink_ = sink; }
+    void set_row_error_sink(udb_row_error_sink* sink) noexcept { sink_ = sink; }
 
     void disable_identity(const std::u16string& column);
     void enable_identity(const std::u16string& column);
@@ -71,6 +75,7 @@ class db2_recordset : public udb_recordset {
     void trace_refused(const std::vector<db2_refused_row>& refused) const;
     void build_record();
 
+    db2_connection& connection_;
     std::vector<SQLSMALLINT> sql_types_;
     std::vector<std::uint32_t> column_lengths_;
     std::int64_t current_row_ = -1;
@@ -84,5 +89,5 @@ class db2_recordset : public udb_recordset {
     bool insert_started_ = false;
     std::int64_t row_index_ = -1;
     std::int32_t appended_ = 0;
-    db2_row_error_sink* sink_ = nullptr;
+    udb_row_error_sink* sink_ = nullptr;
 };

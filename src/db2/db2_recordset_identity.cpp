@@ -1,7 +1,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "db2/db2_engine.h"
+#include "db2/db2_connection.h"
 #include "db2/db2_recordset.h"
 #include "db2/db2_sql_name.h"
 #include "db2/db2_statement.h"
@@ -13,8 +13,8 @@
 
 void db2_recordset::disable_identity(const std::u16string& column) {
     TK_WTRACE(1, u"db2_recordset::disable_identity(%s)", column.c_str());
-    db2_engine::ref().execute(u"ALTER TABLE " + db2_quoted(name_) + u" ALTER COLUMN " +
-                              db2_quoted(column) + u" DROP IDENTITY");
+    connection_.execute(u"ALTER TABLE " + db2_quoted(name_) + u" ALTER COLUMN " +
+                        db2_quoted(column) + u" DROP IDENTITY");
 }
 
 void db2_recordset::enable_identity(const std::u16string& column) {
@@ -22,17 +22,16 @@ void db2_recordset::enable_identity(const std::u16string& column) {
     // 64 bits: a BIGINT key above the 32-bit range must not wrap the start value.
     std::int64_t start = 1;
     {
-        db2_statement statement;
+        db2_statement statement(connection_.handle());
         statement.exec_direct(u"SELECT MAX(" + db2_quoted(column) + u") + 1 FROM " +
                               db2_quoted(name_));
         start = statement.fetch_number().value_or(1);
     }
     char digits[24];
     const int length = std::snprintf(digits, sizeof digits, "%" PRId64, start);
-    db2_engine::ref().execute(u"ALTER TABLE " + db2_quoted(name_) + u" ALTER COLUMN " +
-                              db2_quoted(column) +
-                              u" SET GENERATED ALWAYS AS IDENTITY (START WITH " +
-                              std::u16string(digits, digits + length) + u")");
+    connection_.execute(u"ALTER TABLE " + db2_quoted(name_) + u" ALTER COLUMN " +
+                        db2_quoted(column) + u" SET GENERATED ALWAYS AS IDENTITY (START WITH " +
+                        std::u16string(digits, digits + length) + u")");
 }
 
 void db2_recordset::disable_all_identities() {

@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "db2/db2_connection.h"
 #include "db2/db2_defaults.h"
-#include "db2/db2_engine.h"
 #include "db2/db2_sql_name.h"
 #include "db2/db2_types.h"
 #include "tk/tk_string.h"
@@ -80,6 +80,6 @@ std::u16string db2_schema_initializer::create_table_sql() const {
     return sql;
 }
 
-void db2_schema_initializer::get_init_str(db2_database&) const {
-    db2_engine::ref().execute(create_table_sql());
+void db2_schema_initializer::get_init_str(const db2_connection& connection) const {
+    connection.execute(create_table_sql());
 }

@@ -8,7 +8,7 @@
 #include "udb/udb_names_map.h"
 #include "udb/udb_schema.h"
 
-class db2_database;
+class db2_connection;
 
 // Chooses the destination columns of a new table (names DB2 accepts, nullability,
 // defaults) and creates the table.
@@ -20,7 +20,7 @@ class db2_schema_initializer {
     // The CREATE TABLE statement for the chosen columns.
     std::u16string create_table_sql() const;
     // Executes it on a statement of its own.
-    void get_init_str(db2_database& database) const;
+    void get_init_str(const db2_connection& connection) const;
 
     const std::u16string& table() const noexcept { return table_; }
     const udb_schema& schema() const noexcept { return schema_; }

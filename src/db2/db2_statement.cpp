@@ -1,11 +1,10 @@
 #include "db2/db2_statement.h"
 
-#include "db2/db2_engine.h"
+#include "db2/db2_diagnostics.h"
 
-db2_statement::db2_statement() {
-    const SQLHDBC connection = db2_engine::ref().connection();
-    db2_engine::check_err(SQLAllocHandle(SQL_HANDLE_STMT, connection, &handle_), SQL_HANDLE_DBC,
-                          connection);
+db2_statement::db2_statement(SQLHDBC connection) {
+    db2_check_err(SQLAllocHandle(SQL_HANDLE_STMT, connection, &handle_), SQL_HANDLE_DBC,
+                  connection);
 }
 
 db2_statement::~db2_statement() {
@@ -13,7 +12,7 @@ db2_statement::~db2_statement() {
 }
 
 SQLRETURN db2_statement::check(SQLRETURN code) const {
-    return db2_engine::check_err(code, SQL_HANDLE_STMT, handle_);
+    return db2_check_err(code, SQL_HANDLE_STMT, handle_);
 }
 
 void db2_statement::exec_direct(const std::u16string& sql) {

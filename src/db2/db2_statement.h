@@ -6,11 +6,11 @@
 
 #include "db2/db2_cli.h"
 
-// A statement handle on the engine's connection that belongs to one operation and is freed
-// when the operation ends, however it ends.
+// A statement handle on a connection that belongs to one operation and is freed when the
+// operation ends, however it ends.
 class db2_statement {
   public:
-    db2_statement();
+    explicit db2_statement(SQLHDBC connection);
     ~db2_statement();
     db2_statement(const db2_statement&) = delete;
     db2_statement& operator=(const db2_statement&) = delete;
@@ -18,7 +18,7 @@ class db2_statement {
     SQLHSTMT handle() const noexcept { return handle_; }
     explicit operator bool() const noexcept { return handle_ != SQL_NULL_HSTMT; }
 
-    // Passes a return code of a call on this statement through the engine's check.
+    // Passes a return code of a call on this statement through db2_check_err.
     SQLRETURN check(SQLRETURN code) const;
     void exec_direct(const std::u16string& sql);
     // The first column of the first row of the executed query, as a number; nothing when

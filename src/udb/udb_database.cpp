@@ -40,3 +40,15 @@ bool udb_database::delete_tab(const std::u16string& table) {
 }
 
 void udb_database::create_relationships(const udb_relationships&) {}
+
+std::unique_ptr<udb_validator> udb_database::table_name_validator(
+    const std::vector<std::u16string>& source_tables) const {
+    auto validator = std::make_unique<udb_validator>();
+    for (const std::u16string& name : source_tables) {
+        validator->add_used_name(name);
+    }
+    for (const std::u16string& name : tables_) {
+        validator->add_used_name(name);
+    }
+    return validator;
+}

@@ -9,6 +9,9 @@
 #include "udb/udb_record.h"
 #include "udb/udb_recordset.h"
 #include "udb/udb_relationship.h"
+#include "udb/udb_validator.h"
+
+class udb_row_error_sink;
 
 // Open flags the driver passes: a source table or query is opened for reading, an existing
 // destination table for appending.
@@ -40,6 +43,16 @@ class udb_database {
     virtual bool test_query(const std::u16string& sql) = 0;
     virtual void create_relationships(const udb_relationships& relationships);
     virtual bool is_table_exist(const std::u16string& table);
+    // The validator of the table names one run creates here: every name of `source_tables`
+    // and every table the database already has start as used names. The base accepts any
+    // name; a destination with naming rules returns its own.
+    virtual std::unique_ptr<udb_validator> table_name_validator(
+        const std::vector<std::u16string>& source_tables) const;
+
+    // Where every recordset opened from now on reports the rows the database refused; none
+    // by default. The sink outlives the recordsets it is set for.
+    udb_row_error_sink* row_error_sink() const noexcept { return row_error_sink_; }
+    void set_row_error_sink(udb_row_error_sink* sink) noexcept { row_error_sink_ = sink; }
 
     std::int32_t mode() const noexcept { return mode_; }
     const std::u16string& name() const noexcept { return name_; }
@@ -58,4 +71,5 @@ class udb_database {
     std::vector<std::u16string> tables_;
     udb_names_map names_map_;
     udb_relationships relationships_;
+    udb_row_error_sink* row_error_sink_ = nullptr;
 };

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "dao/dao_exception.h"
-#include "dao/jet_database.h"
+#include "dao/jet/jet_database.h"
 #include "dao_test_support.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "dao/dao_exception.h"
 #include "dao/dao_recordset.h"
-#include "dao/dao_system_db_image.h"
+#include "dao/workgroup/dao_system_db_image.h"
 #include "dao_test_support.h"
 #include "support_test_name.h"
 #include "support_trace_capture.h"

@@ -4,13 +4,13 @@
 
 #include <fstream>
 
-#include "dao/dao_check_sysdb.h"
 #include "dao/dao_exception.h"
-#include "dao/dao_generator.h"
-#include "dao/dao_system_db_image.h"
-#include "dao/jet_database.h"
-#include "dao/jet_file_check.h"
-#include "dao/jet_recordset.h"
+#include "dao/jet/jet_database.h"
+#include "dao/jet/jet_file_check.h"
+#include "dao/jet/jet_recordset.h"
+#include "dao/workgroup/dao_check_sysdb.h"
+#include "dao/workgroup/dao_generator.h"
+#include "dao/workgroup/dao_system_db_image.h"
 #include "dao_test_support.h"
 
 namespace {

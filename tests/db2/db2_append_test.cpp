@@ -2,12 +2,12 @@
 
 #include "db2/db2_exception.h"
 #include "db2/db2_recordset.h"
-#include "db2/db2_row_error_sink.h"
 #include "db2_test_database.h"
 #include "db2_test_values.h"
 #include "ole/ole_number_text.h"
 #include "support_trace_capture.h"
 #include "tk/tk_utf.h"
+#include "udb/udb_row_error_sink.h"
 
 namespace {
 
@@ -20,10 +20,10 @@ struct refusal {
 };
 
 // What the conversion's error policy would be handed.
-class recording_sink : public db2_row_error_sink {
+class recording_sink : public udb_row_error_sink {
   public:
     void on_refused_row(const std::u16string& table, std::int32_t record_number,
-                        const db2_exception& error) override {
+                        const udb_row_exception& error) override {
         refusals.push_back(refusal{tk_utf16_to_utf8(table), record_number, error.message()});
     }
     std::vector<std::int32_t> records() const {
@@ -37,9 +37,9 @@ class recording_sink : public db2_row_error_sink {
 };
 
 // Ends the conversion at the first refusal, as a user's Abort does.
-class aborting_sink : public db2_row_error_sink {
+class aborting_sink : public udb_row_error_sink {
   public:
-    void on_refused_row(const std::u16string&, std::int32_t, const db2_exception&) override {
+    void on_refused_row(const std::u16string&, std::int32_t, const udb_row_exception&) override {
         throw tk_final_exception();
     }
 };

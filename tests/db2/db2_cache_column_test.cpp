@@ -20,7 +20,7 @@ DECIMAL decimal(const char16_t* text) {
 // One column of a three-row block: what a value becomes in the buffer and reads back as.
 struct column_under_test {
     column_under_test(SQLSMALLINT sql_type, std::uint32_t size, std::int32_t type_detail = 0)
-        : cache(3), column(cache, 0, u"Col", size, sql_type, type_detail, 3) {}
+        : cache(3), column(cache.pieces(), 0, u"Col", size, sql_type, type_detail, 3) {}
 
     ole_variant round_trip(const ole_variant& value) {
         column.write(1, value);

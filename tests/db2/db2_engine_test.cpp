@@ -57,7 +57,7 @@ TEST(db2_engine_connection, refused_connections_get_the_fixed_texts) {
     // The driver manager puts its own prefix before the driver's text: the native code
     // chooses the text, not the message.
     const std::vector<db2_diag_record> records =
-        db2_read_diagnostics(SQL_HANDLE_DBC, engine.connection());
+        db2_read_diagnostics(SQL_HANDLE_DBC, engine.handle());
     ASSERT_FALSE(records.empty());
     EXPECT_EQ(records[0].native_error, -30082);
     EXPECT_EQ(tk_utf16_to_utf8(records[0].message).rfind("[unixODBC]", 0), 0u)
@@ -118,7 +118,7 @@ TEST(db2_engine_statements, join_the_texts_of_several_diagnostic_records) {
     db2_test_database db;
     db.run(u"CREATE TABLE \"MRV\".\"T\" (\"A\" INTEGER NOT NULL)");
     // Two rows of an array refused one by one give two records.
-    db2_statement statement;
+    db2_statement statement(db.engine.handle());
     const SQLHSTMT h = statement.handle();
     ASSERT_EQ(
         SQLPrepareW(h, db2_sqlw(std::u16string(u"INSERT INTO \"T\" (\"A\") VALUES (?)")), SQL_NTS),
@@ -135,7 +135,7 @@ TEST(db2_engine_statements, join_the_texts_of_several_diagnostic_records) {
     const std::string one = db2_diag_text(records[0]);
     const std::string two = db2_diag_text(records[1]);
     EXPECT_EQ(one.rfind("  Assignment of a NULL value to a NOT NULL column", 0), 0u) << one;
-    EXPECT_EQ(failure_of([&] { db2_engine::check_err(code, SQL_HANDLE_STMT, h); }), one + two);
+    EXPECT_EQ(failure_of([&] { db2_check_err(code, SQL_HANDLE_STMT, h); }), one + two);
 }
 
 }  // namespace

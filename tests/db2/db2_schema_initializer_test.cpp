@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "db2/db2_engine.h"
 #include "db2/db2_in_validator.h"
 #include "db2/db2_indexes_initializer.h"
 #include "db2/db2_schema_initializer.h"
@@ -78,12 +77,12 @@ struct indexed_table : model_table {
 };
 
 TEST(db2_indexes_initializer, keeps_the_indexes_db2_can_have_and_names_them_uniquely) {
-    db2_engine engine;
+    db2_in_validator index_names;
     const trace_capture trace(2);
     const indexed_table model;
     const db2_schema_initializer columns(u"T", model.source, model.indexes, false);
     const db2_indexes_initializer chosen(u"T", columns.schema(), model.indexes, columns.names_map(),
-                                         false);
+                                         false, index_names);
     const std::vector<std::u16string> statements = chosen.index_statements();
     ASSERT_EQ(statements.size(), 3u);
     EXPECT_EQ(tk_utf16_to_utf8(statements[0]),
@@ -97,7 +96,7 @@ TEST(db2_indexes_initializer, keeps_the_indexes_db2_can_have_and_names_them_uniq
 }
 
 TEST(db2_indexes_initializer, the_same_index_name_in_two_tables_gets_two_db2_names) {
-    db2_engine engine;
+    db2_in_validator index_names;
     udb_schema source;
     source.add(t_ftd(10, u"A", VT_BSTR, false, false));
     udb_indexes indexes;
@@ -105,26 +104,26 @@ TEST(db2_indexes_initializer, the_same_index_name_in_two_tables_gets_two_db2_nam
 
     const db2_schema_initializer first_columns(u"T1", source, indexes, false);
     const db2_indexes_initializer first(u"T1", first_columns.schema(), indexes,
-                                        first_columns.names_map(), false);
+                                        first_columns.names_map(), false, index_names);
     EXPECT_EQ(tk_utf16_to_utf8(first.index_statements().at(0)),
               "CREATE INDEX \"IX00000\" ON \"T1\" (\"A\")");
     // What the index catalogue shows before the second table's indexes are chosen.
-    engine.in_validator().add_used_name(u"IX00000");
+    index_names.add_used_name(u"IX00000");
 
     const db2_schema_initializer second_columns(u"T2", source, indexes, false);
     const db2_indexes_initializer second(u"T2", second_columns.schema(), indexes,
-                                         second_columns.names_map(), false);
+                                         second_columns.names_map(), false, index_names);
     EXPECT_EQ(second.chosen()[0].name, u"IX00001");
     EXPECT_EQ(tk_utf16_to_utf8(second.index_statements().at(0)),
               "CREATE INDEX \"IX0000100000\" ON \"T2\" (\"A\")");
 }
 
 TEST(db2_indexes_initializer, upper_cases_names_and_maps_renamed_columns) {
-    db2_engine engine;
+    db2_in_validator index_names;
     const indexed_table model;
     const db2_schema_initializer columns(u"T", model.source, model.indexes, true);
     const db2_indexes_initializer chosen(u"T", columns.schema(), model.indexes, columns.names_map(),
-                                         true);
+                                         true, index_names);
     const std::vector<std::u16string> statements = chosen.index_statements();
     ASSERT_EQ(statements.size(), 3u);
     EXPECT_EQ(tk_utf16_to_utf8(statements[0]),
@@ -179,12 +178,12 @@ TEST(db2_indexes_initializer, excludes_null_keys_from_a_unique_index_on_a_nullab
     };
     for (const null_keys_case& c : cases) {
         // Each case names its index afresh.
-        const db2_engine engine;
+        db2_in_validator index_names;
         udb_indexes indexes;
         indexes.add(udb_index(u"X", c.unique, c.primary, c.fields));
         const db2_schema_initializer columns(u"T", source, indexes, false);
         const db2_indexes_initializer chosen(u"T", columns.schema(), indexes, columns.names_map(),
-                                             false);
+                                             false, index_names);
         const std::vector<std::u16string> statements = chosen.index_statements();
         ASSERT_EQ(statements.size(), 1u) << c.what;
         EXPECT_EQ(tk_utf16_to_utf8(statements[0]), c.statement) << c.what;

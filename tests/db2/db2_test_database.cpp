@@ -88,7 +88,7 @@ db2_test_database::~db2_test_database() {
 }
 
 std::vector<std::vector<std::string>> db2_test_database::rows(const std::u16string& sql) const {
-    raw_statement statement(engine.connection());
+    raw_statement statement(engine.handle());
     statement.exec(sql);
     SQLSMALLINT columns = 0;
     SQLNumResultCols(statement.handle(), &columns);
@@ -118,6 +118,6 @@ std::vector<std::string> db2_test_database::take_log() const {
 }
 
 void db2_test_database::run(const std::u16string& sql) const {
-    raw_statement statement(engine.connection());
+    raw_statement statement(engine.handle());
     statement.exec(sql);
 }

@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "dao/jet_database.h"
-#include "dao/jet_engine.h"
+#include "dao/jet/jet_database.h"
+#include "dao/jet/jet_engine.h"
 #include "e2e_agent.h"
 #include "e2e_catalogue.h"
 #include "support_fixtures.h"

@@ -1,0 +1,231 @@
+#include "dao/jet/jet_database.h"
+
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+
+#include <algorithm>
+#include <map>
+
+#include "dao/jet/format/jet_properties.h"
+#include "tk/tk_trace_log.h"
+#include "tk/tk_utf.h"
+
+namespace {
+
+// MSysObjects.Type of the objects the database lists.
+constexpr std::int32_t local_table_object = 1;
+constexpr std::int32_t odbc_linked_object = 4;
+constexpr std::int32_t query_object = 5;
+constexpr std::int32_t linked_object = 6;
+constexpr std::uint32_t catalog_page = 2;
+constexpr std::uint32_t system_flags = 0x80000002u;
+constexpr std::uint32_t hidden_flag = 0x8u;
+
+// The index of a field by name, or -1.
+int field_index(const jet_recordset& rows, std::u16string_view name) {
+    const auto& fields = rows.fields();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (jet_same_name(fields[i].name(), name)) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+std::u16string text_of(const jet_recordset& rows, int field) {
+    if (field < 0) {
+        return {};
+    }
+    const ole_variant& value = rows.value(static_cast<std::size_t>(field));
+    return value.vartype() == VT_BSTR ? value.get_wstring() : std::u16string();
+}
+
+std::int32_t number_of(const jet_recordset& rows, int field) {
+    if (field < 0) {
+        return 0;
+    }
+    const ole_variant& value = rows.value(static_cast<std::size_t>(field));
+    switch (value.vartype()) {
+        case VT_I2:
+            return value.get_i2();
+        case VT_I4:
+            return value.get_i4();
+        case VT_UI1:
+            return value.get_ui1();
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+bool jet_same_name(std::u16string_view a, std::u16string_view b) noexcept {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    return u_strCaseCompare(a.data(), static_cast<int32_t>(a.size()), b.data(),
+                            static_cast<int32_t>(b.size()), U_FOLD_CASE_DEFAULT, &status) == 0;
+}
+
+jet_database::jet_database(std::string path, jet_file_header header, jet_error_list_ptr errors) {
+    TK_TRACE(2, "jet_database::jet_database(%s)", path.c_str());
+    auto file = std::make_shared<jet_database_file>();
+    file->path = std::move(path);
+    file->header = std::move(header);
+    file->code_page = std::make_unique<jet_code_page>(file->header.code_page());
+    file->errors = std::move(errors);
+    file->handle = jet_libmdb_handle::open(file->path);
+    if (!file->handle) {
+        jet_raise(file->errors.get(), jet_error::corrupt(file->path));
+    }
+    file_ = std::move(file);
+    read_catalog();
+}
+
+void jet_database::read_catalog() {
+    jet_table_entry catalog_entry;
+    catalog_entry.name = u"MSysObjects";
+    catalog_entry.attributes = jet_table_attribute::system;
+    catalog_entry.page = catalog_page;
+    const jet_tabledef catalog(file_, catalog_entry);
+    jet_recordset rows(catalog);
+    const int id = field_index(rows, u"Id");
+    const int name = field_index(rows, u"Name");
+    const int type = field_index(rows, u"Type");
+    const int flags = field_index(rows, u"Flags");
+    const int connect = field_index(rows, u"Connect");
+    const int database = field_index(rows, u"Database");
+    const int foreign_name = field_index(rows, u"ForeignName");
+    const int stored_properties = field_index(rows, u"LvProp");
+    if (id < 0 || name < 0 || type < 0 || flags < 0) {
+        jet_raise(file_->errors.get(), jet_error::corrupt(file_->path));
+    }
+    for (; !rows.eof(); rows.move_next()) {
+        const std::int32_t object_type = number_of(rows, type) & 0x7F;
+        const auto object_flags = static_cast<std::uint32_t>(number_of(rows, flags));
+        const auto object_id = static_cast<std::uint32_t>(number_of(rows, id));
+        if (object_type == query_object) {
+            querydefs_.push_back(
+                {text_of(rows, name), static_cast<std::int32_t>(object_id), object_flags});
+            continue;
+        }
+        if (object_type != local_table_object && object_type != linked_object &&
+            object_type != odbc_linked_object) {
+            continue;
+        }
+        jet_table_entry entry;
+        entry.name = text_of(rows, name);
+        if ((object_flags & system_flags) != 0) {
+            entry.attributes |= jet_table_attribute::system;
+        }
+        if ((object_flags & hidden_flag) != 0) {
+            entry.attributes |= jet_table_attribute::hidden;
+        }
+        if (object_type == linked_object) {
+            entry.attributes |= jet_table_attribute::linked;
+            entry.connect = text_of(rows, connect) + u";DATABASE=" + text_of(rows, database);
+            entry.source_table_name = text_of(rows, foreign_name);
+        } else if (object_type == odbc_linked_object) {
+            entry.attributes |= jet_table_attribute::linked_odbc;
+            entry.connect = text_of(rows, connect);
+            entry.source_table_name = text_of(rows, foreign_name);
+        } else {
+            entry.page = object_id & 0x00FFFFFFu;
+            if (stored_properties >= 0) {
+                const ole_variant& blob = rows.value(static_cast<std::size_t>(stored_properties));
+                if (blob.vartype() == VT_UI1_ARRAY) {
+                    const std::uint8_t* bytes = nullptr;
+                    const std::size_t size = blob.get_bytes(bytes);
+                    entry.properties =
+                        jet_parse_properties(bytes, size, file_->jet3(), *file_->code_page);
+                }
+            }
+        }
+        TK_WTRACE(1, u"jet_database: table '%s' attributes %08X", entry.name.c_str(),
+                  entry.attributes);
+        tabledefs_.push_back(std::make_unique<jet_tabledef>(file_, std::move(entry)));
+    }
+    auto by_name = [](const auto& a, const auto& b) {
+        UErrorCode status = U_ZERO_ERROR;
+        return u_strCaseCompare(a.data(), static_cast<int32_t>(a.size()), b.data(),
+                                static_cast<int32_t>(b.size()), U_FOLD_CASE_DEFAULT, &status) < 0;
+    };
+    std::stable_sort(tabledefs_.begin(), tabledefs_.end(),
+                     [&](const auto& a, const auto& b) { return by_name(a->name(), b->name()); });
+    std::stable_sort(querydefs_.begin(), querydefs_.end(),
+                     [&](const auto& a, const auto& b) { return by_name(a.name, b.name); });
+}
+
+const jet_tabledef* jet_database::find_tabledef(std::u16string_view name) const noexcept {
+    for (const auto& table : tabledefs_) {
+        if (jet_same_name(table->name(), name)) {
+            return table.get();
+        }
+    }
+    return nullptr;
+}
+
+const jet_tabledef& jet_database::tabledef(std::u16string_view name) const {
+    const jet_tabledef* table = find_tabledef(name);
+    if (table == nullptr) {
+        jet_raise(file_->errors.get(), jet_error::item_not_found());
+    }
+    return *table;
+}
+
+std::unique_ptr<jet_recordset> jet_database::open_recordset(std::u16string_view table_name) const {
+    const jet_tabledef* table = find_tabledef(table_name);
+    if (table == nullptr || table->is_linked()) {
+        jet_raise(file_->errors.get(), jet_error::input_not_found(tk_utf16_to_utf8(table_name)));
+    }
+    return std::make_unique<jet_recordset>(*table);
+}
+
+const std::vector<jet_relation>& jet_database::relations() const {
+    if (relations_read_) {
+        return relations_;
+    }
+    const jet_tabledef* table = find_tabledef(u"MSysRelationships");
+    std::vector<jet_relation> relations;
+    if (table != nullptr) {
+        jet_recordset rows(*table);
+        const int column = field_index(rows, u"szColumn");
+        const int object = field_index(rows, u"szObject");
+        const int referenced_column = field_index(rows, u"szReferencedColumn");
+        const int referenced_object = field_index(rows, u"szReferencedObject");
+        const int name = field_index(rows, u"szRelationship");
+        const int grbit = field_index(rows, u"grbit");
+        const int position = field_index(rows, u"icolumn");
+        std::vector<std::pair<std::int32_t, std::size_t>> order;
+        for (; !rows.eof(); rows.move_next()) {
+            const std::u16string relation_name = text_of(rows, name);
+            auto found = std::find_if(relations.begin(), relations.end(), [&](const auto& r) {
+                return jet_same_name(r.name, relation_name);
+            });
+            if (found == relations.end()) {
+                jet_relation relation;
+                relation.name = relation_name;
+                relation.table = text_of(rows, referenced_object);
+                relation.foreign_table = text_of(rows, object);
+                relation.attributes = number_of(rows, grbit);
+                relations.push_back(std::move(relation));
+                found = relations.end() - 1;
+            }
+            const auto slot = static_cast<std::size_t>(std::max(0, number_of(rows, position)));
+            if (found->fields.size() <= slot) {
+                found->fields.resize(slot + 1);
+            }
+            found->fields[slot] = {text_of(rows, referenced_column), text_of(rows, column)};
+        }
+    }
+    relations_ = std::move(relations);
+    relations_read_ = true;
+    return relations_;
+}
+
+void jet_database::close() noexcept {
+    tabledefs_.clear();
+    querydefs_.clear();
+    relations_.clear();
+}

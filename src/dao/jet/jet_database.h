@@ -1,0 +1,66 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dao/jet/jet_database_file.h"
+#include "dao/jet/jet_recordset.h"
+#include "dao/jet/jet_relation.h"
+#include "dao/jet/jet_tabledef.h"
+
+// A stored query: its name and its catalogue id (the SQL text is rebuilt by the query
+// layer from MSysQueries).
+struct jet_querydef {
+    std::u16string name;
+    std::int32_t id = 0;
+    std::uint32_t flags = 0;
+};
+
+// An open Access database: its table definitions (local, linked and system tables, as
+// DAO's TableDefs lists them, in name order), its stored queries and its relationships,
+// read from the catalogue when it is opened. Recordsets opened on it have their own
+// libmdb handles; the database may be closed while they are open.
+class jet_database {
+  public:
+    // The file has been checked and the password accepted (jet_engine::open_database).
+    jet_database(std::string path, jet_file_header header, jet_error_list_ptr errors);
+
+    jet_database(const jet_database&) = delete;
+    jet_database& operator=(const jet_database&) = delete;
+
+    const std::string& path() const noexcept { return file_->path; }
+    const jet_file_header& header() const noexcept { return file_->header; }
+
+    const std::vector<std::unique_ptr<jet_tabledef>>& tabledefs() const noexcept {
+        return tabledefs_;
+    }
+    // By name, without regard to case as Jet compares names; an unknown name fails with
+    // 3265 (item not found).
+    const jet_tabledef& tabledef(std::u16string_view name) const;
+    // Null when there is no such table.
+    const jet_tabledef* find_tabledef(std::u16string_view name) const noexcept;
+
+    const std::vector<jet_querydef>& querydefs() const noexcept { return querydefs_; }
+    // The relationships of MSysRelationships; empty when the database keeps none.
+    const std::vector<jet_relation>& relations() const;
+
+    // A forward, read-only recordset over a local table (system tables included). A
+    // linked or unknown name fails with 3078 (input table not found).
+    std::unique_ptr<jet_recordset> open_recordset(std::u16string_view table_name) const;
+
+    void close() noexcept;
+
+  private:
+    void read_catalog();
+
+    std::shared_ptr<jet_database_file> file_;
+    std::vector<std::unique_ptr<jet_tabledef>> tabledefs_;
+    std::vector<jet_querydef> querydefs_;
+    mutable std::vector<jet_relation> relations_;
+    mutable bool relations_read_ = false;
+};
+
+// Jet compares object names without regard to case.
+bool jet_same_name(std::u16string_view a, std::u16string_view b) noexcept;

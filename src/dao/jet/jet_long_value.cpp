@@ -1,0 +1,97 @@
+#include "dao/jet/jet_long_value.h"
+
+#include "dao/jet/jet_libmdb_handle.h"
+
+namespace {
+
+constexpr std::size_t header_size = 12;
+constexpr std::uint8_t inline_value = 0x80;
+constexpr std::uint8_t single_page = 0x40;
+constexpr std::uint32_t offset_mask = 0x1FFF;
+// Access stores at most 1 GB in one value; more is a damaged length.
+constexpr std::uint32_t max_value_size = 1u << 30;
+
+std::uint32_t read_u32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+std::uint16_t read_u16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
+}  // namespace
+
+jet_long_value_reader::jet_long_value_reader(const jet_libmdb_handle& handle)
+    : handle_(handle), row_count_offset_(handle.page_size() == 2048 ? 8 : 12) {}
+
+bool jet_long_value_reader::find_row(std::uint32_t page_row, const std::uint8_t*& bytes,
+                                     std::size_t& size) {
+    const std::uint32_t page = page_row >> 8;
+    const std::uint32_t row = page_row & 0xFF;
+    if (!handle_.read_page(page, page_) || page_[0] != 0x01) {
+        return false;
+    }
+    const std::size_t page_size = page_.size();
+    const std::uint16_t rows = read_u16(page_.data() + row_count_offset_);
+    if (row >= rows || row_count_offset_ + 2 + (row + 1) * 2 > page_size) {
+        return false;
+    }
+    const std::size_t start =
+        read_u16(page_.data() + row_count_offset_ + 2 + row * 2) & offset_mask;
+    const std::size_t end =
+        row == 0 ? page_size : read_u16(page_.data() + row_count_offset_ + row * 2) & offset_mask;
+    if (start > end || end > page_size) {
+        return false;
+    }
+    bytes = page_.data() + start;
+    size = end - start;
+    return true;
+}
+
+bool jet_long_value_reader::read(const std::uint8_t* field, std::size_t size,
+                                 std::vector<std::uint8_t>& out) {
+    out.clear();
+    if (size < header_size) {
+        return size == 0;
+    }
+    const std::uint32_t length = read_u32(field) & 0x00FFFFFF;
+    const std::uint8_t kind = field[3];
+    if (length > max_value_size) {
+        return false;
+    }
+    if (kind & inline_value) {
+        if (header_size + length > size) {
+            return false;
+        }
+        out.assign(field + header_size, field + header_size + length);
+        return true;
+    }
+    std::uint32_t page_row = read_u32(field + 4);
+    const std::uint8_t* bytes = nullptr;
+    std::size_t row_size = 0;
+    if (kind & single_page) {
+        if (!find_row(page_row, bytes, row_size) || row_size < length) {
+            return false;
+        }
+        out.assign(bytes, bytes + length);
+        return true;
+    }
+    // A chain: each row starts with the pointer to the next one. Each step consumes at
+    // least one byte, so the chain cannot be longer than the value.
+    out.reserve(length);
+    std::size_t steps = 0;
+    while (out.size() < length) {
+        if (page_row == 0 || ++steps > length || !find_row(page_row, bytes, row_size) ||
+            row_size < 4) {
+            return false;
+        }
+        page_row = read_u32(bytes);
+        const std::size_t take = std::min<std::size_t>(row_size - 4, length - out.size());
+        out.insert(out.end(), bytes + 4, bytes + 4 + take);
+        if (take == 0) {
+            return false;
+        }
+    }
+    return true;
+}

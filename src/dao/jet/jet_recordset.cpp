@@ -1,0 +1,229 @@
+#include "dao/jet/jet_recordset.h"
+
+#include <cstring>
+#include <string>
+
+#include "dao/jet/jet_libmdb_output.h"
+#include "tk/tk_trace_log.h"
+#include "tk/tk_utf.h"
+
+namespace {
+
+// Row offset flags. A row that grew past its page leaves a pointer (page << 8 | row) in its
+// slot, flagged 0x4000, and its data lands in a slot flagged 0x8000; a deleted row has both
+// flags. The scan follows the pointer, so rows come in Access's order, and skips the moved
+// data where it lies.
+constexpr int pointer_row = 0x4000;
+constexpr int moved_row = 0x8000;
+constexpr int deleted_row = pointer_row | moved_row;
+constexpr int row_offset_mask = 0x1FFF;
+
+const ole_variant& no_value() {
+    static const ole_variant empty;
+    return empty;
+}
+
+}  // namespace
+
+jet_recordset::jet_recordset(const jet_tabledef& table) : table_(table), file_(table.file()) {
+    const std::string name = tk_utf16_to_utf8(table.name());
+    TK_TRACE(2, "jet_recordset::jet_recordset(%s)", name.c_str());
+    if (table.is_linked()) {
+        jet_raise(file_->errors.get(), jet_error::input_not_found(name));
+    }
+    const auto& fields = table.fields();
+    handle_ = jet_libmdb_handle::open(file_->path);
+    if (!handle_) {
+        jet_raise(file_->errors.get(), jet_error::corrupt(file_->path));
+    }
+    entry_ = std::make_unique<MdbCatalogEntry>();
+    std::memset(entry_.get(), 0, sizeof(MdbCatalogEntry));
+    entry_->mdb = handle_->get();
+    std::snprintf(entry_->object_name, sizeof entry_->object_name, "%s", name.c_str());
+    entry_->object_type = MDB_TABLE;
+    entry_->table_pg = table.page();
+    {
+        jet_libmdb_output quiet;
+        mdb_table_ = mdb_read_table(entry_.get());
+        if (mdb_table_ != nullptr && mdb_read_columns(mdb_table_) == nullptr) {
+            mdb_free_tabledef(mdb_table_);
+            mdb_table_ = nullptr;
+        }
+    }
+    if (mdb_table_ == nullptr || mdb_table_->num_cols != fields.size()) {
+        fail("its definition cannot be read");
+    }
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const auto* column =
+            static_cast<const MdbColumn*>(g_ptr_array_index(mdb_table_->columns, i));
+        if (column->col_type != fields[i].column().type) {
+            fail("its definition cannot be read");
+        }
+    }
+    decoder_ = std::make_unique<jet_value_decoder>(*handle_, file_->jet3(), *file_->code_page);
+    cracked_.resize(fields.size() + 1);
+    values_.resize(fields.size());
+    row_count_offset_ = file_->jet3() ? 8 : 12;
+    move_first();
+}
+
+jet_recordset::~jet_recordset() {
+    close();
+}
+
+void jet_recordset::close() noexcept {
+    if (closed_) {
+        return;
+    }
+    closed_ = true;
+    eof_ = true;
+    if (mdb_table_ != nullptr) {
+        jet_libmdb_output quiet;
+        mdb_free_tabledef(mdb_table_);
+        mdb_table_ = nullptr;
+    }
+    decoder_.reset();
+    handle_.reset();
+}
+
+void jet_recordset::fail(const char* detail) const {
+    jet_raise(file_->errors.get(),
+              jet_error::table_damaged(tk_utf16_to_utf8(table_.name()), detail));
+}
+
+const ole_variant& jet_recordset::value(std::size_t field) const {
+    if (field >= values_.size()) {
+        throw tk_mail_assertion("jet_recordset", __LINE__);
+    }
+    return eof_ ? no_value() : values_[field];
+}
+
+void jet_recordset::move_first() {
+    if (closed_) {
+        throw tk_mail_assertion("jet_recordset", __LINE__);
+    }
+    mdb_rewind_table(mdb_table_);
+    page_loaded_ = false;
+    rows_on_page_ = 0;
+    next_row_on_page_ = 0;
+    rows_read_ = 0;
+    eof_ = false;
+    move_next();
+}
+
+void jet_recordset::move_next() {
+    if (closed_ || eof_) {
+        return;
+    }
+    if (fetch()) {
+        return;
+    }
+    eof_ = true;
+    const std::uint32_t expected = table_.definition().row_count;
+    if (rows_read_ < expected) {
+        TK_TRACE(3, "jet_recordset: %llu of %u rows found",
+                 static_cast<unsigned long long>(rows_read_), expected);
+        const std::string detail = "only " + std::to_string(rows_read_) + " of its " +
+                                   std::to_string(expected) + " rows could be read";
+        fail(detail.c_str());
+    }
+}
+
+bool jet_recordset::load_next_page() {
+    if (mdb_read_next_dpg(mdb_table_) == 0) {
+        return false;
+    }
+    const unsigned char* page = handle_->get()->pg_buf;
+    rows_on_page_ =
+        static_cast<unsigned>(page[row_count_offset_] | (page[row_count_offset_ + 1] << 8));
+    next_row_on_page_ = 0;
+    page_loaded_ = true;
+    return true;
+}
+
+bool jet_recordset::fetch() {
+    jet_libmdb_output quiet;
+    MdbHandle* mdb = handle_->get();
+    for (;;) {
+        if (!page_loaded_ || next_row_on_page_ >= rows_on_page_) {
+            if (!load_next_page()) {
+                return false;
+            }
+            continue;
+        }
+        const int row = static_cast<int>(next_row_on_page_++);
+        int row_start = 0;
+        size_t row_size = 0;
+        if (mdb_find_row(mdb, row, &row_start, &row_size) != 0 || row_size == 0 ||
+            (row_start & moved_row) != 0) {
+            continue;
+        }
+        if ((row_start & pointer_row) != 0) {
+            decode_overflow_row(row_start & row_offset_mask, row_size);
+        } else {
+            decode_current_row(row_start & row_offset_mask, row_size);
+        }
+        return true;
+    }
+}
+
+void jet_recordset::decode_overflow_row(int pointer_start, std::size_t pointer_size) {
+    MdbHandle* mdb = handle_->get();
+    if (pointer_size < 4) {
+        fail("a row points nowhere");
+    }
+    const unsigned char* p = mdb->pg_buf + pointer_start;
+    const std::uint32_t target =
+        static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+        (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+    const std::uint32_t scan_page = mdb->cur_pg;
+    // The scan's page comes back into the buffer however the decoding ends.
+    struct page_restorer {
+        MdbHandle* mdb;
+        std::uint32_t page;
+        ~page_restorer() { mdb_read_pg(mdb, page); }
+    } restore{mdb, scan_page};
+    int row_start = 0;
+    size_t row_size = 0;
+    if ((target >> 8) >= handle_->page_count() || mdb_read_pg(mdb, target >> 8) == 0 ||
+        mdb->pg_buf[0] != 0x01 ||
+        mdb_find_row(mdb, static_cast<int>(target & 0xFF), &row_start, &row_size) != 0 ||
+        row_size == 0 || (row_start & deleted_row) != moved_row) {
+        fail("a row points to a page that cannot be read");
+    }
+    decode_current_row(row_start & row_offset_mask, row_size);
+}
+
+void jet_recordset::decode_current_row(int row_start, std::size_t row_size) {
+    MdbHandle* mdb = handle_->get();
+    const int cracked = mdb_crack_row(mdb_table_, row_start, row_size, cracked_.data());
+    ++rows_read_;
+    const auto& fields = table_.fields();
+    // A row may hold fewer columns than the table (columns added later read as NULL);
+    // none at all means libmdb refused the row.
+    if (cracked <= 0) {
+        fail("a row cannot be decoded");
+    }
+    const auto page_size = static_cast<int>(handle_->page_size());
+    const jet_field* damaged = nullptr;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const MdbField& field = cracked_[i];
+        const bool bounded = field.start >= 0 && field.siz >= 0 && field.start <= page_size &&
+                             field.siz <= page_size - field.start;
+        if (!bounded && !field.is_null) {
+            values_[i].set_null();
+            damaged = &fields[i];
+            continue;
+        }
+        if (!decoder_->decode(fields[i], mdb->pg_buf + (bounded ? field.start : 0),
+                              bounded ? static_cast<std::size_t>(field.siz) : 0, field.is_null != 0,
+                              values_[i])) {
+            damaged = &fields[i];
+        }
+    }
+    if (damaged != nullptr) {
+        const std::string detail = "a value of its field '" + tk_utf16_to_utf8(damaged->name()) +
+                                   "' in row " + std::to_string(rows_read_) + " is damaged";
+        fail(detail.c_str());
+    }
+}
