@@ -13,7 +13,9 @@
 #include "tk/tk_trace_log.h"
 
 // MRVAGENT: converts one MS Access database into a DB2 schema, unattended. Exit code 0 when
-// the run completed (errors on single tables or rows are printed), -1 otherwise.
+// every selected table converted whole, 1 when the run went through but a table failed,
+// rows were refused or a listed table is missing, -1 when nothing was converted or the run
+// was cut short.
 int main(int argc, char** argv) {
     // Arguments, file names and messages are in the locale's character set. Numbers keep the
     // C form ('.' as decimal point) whatever the locale: they are written into SQL text and
@@ -33,7 +35,10 @@ int main(int argc, char** argv) {
         if (argc < 2 || !parse_cmd_line(argc, argv)) {
             fatal_exit(agent_usage_text(agent_major_version, agent_minor_version));
         }
+        // An error that ends the process from here on still leaves the run's summary.
+        errors.set_before_exit([&] { console.on_summary(converter->summary()); });
         exit_code = agent_run(*converter);
+        errors.set_before_exit(nullptr);
         converter.reset();
     } catch (const tk_exception& e) {
         errors.handle(e, false);

@@ -111,7 +111,7 @@ bool parse_cmd_line(int argc, char** argv) {
             case option_mode: {
                 std::int32_t mode = 0;
                 if (!parse_mode(value, mode)) {
-                    fatal_exit("Invalid merge/overwrite mode");
+                    fatal_exit(udb_converter::invalid_mode_message);
                 }
                 converter.set_mode(mode);
                 break;
@@ -148,7 +148,12 @@ bool parse_cmd_line(int argc, char** argv) {
             case option_profile: {
                 const std::u16string path = tk_ansi_to_wide(value);
                 TK_WTRACE(1, u"parse_cmd_line - got profile %s", path.c_str());
-                profile_loaded = converter.load_profile_file(path);
+                try {
+                    profile_loaded = converter.load_profile_file(path);
+                } catch (const tk_exception& e) {
+                    // A setting the profile holds is invalid: the run must not guess.
+                    fatal_exit(e.message() + " in profile " + value);
+                }
                 break;
             }
             default:

@@ -42,3 +42,17 @@ void console_conversion_reporter::on_unexpected_error(const std::exception& erro
     std::fprintf(err_, "ERROR:\n%s\n", error.what());
     std::fflush(err_);
 }
+
+void console_conversion_reporter::on_summary(const conversion_summary& summary) {
+    if (settings_.silent()) {
+        return;
+    }
+    std::fprintf(
+        out_,
+        "Summary: %u tables converted, %u failed, %u skipped; %llu rows landed, %llu refused\n",
+        static_cast<unsigned>(summary.tables_converted),
+        static_cast<unsigned>(summary.tables_failed), static_cast<unsigned>(summary.tables_skipped),
+        static_cast<unsigned long long>(summary.rows_landed),
+        static_cast<unsigned long long>(summary.rows_refused));
+    std::fflush(out_);
+}

@@ -17,6 +17,9 @@ class console_conversion_reporter : public conversion_reporter {
     void on_table(const std::u16string& name, std::int32_t records) override;
     void on_missing_table(const std::u16string& name) override;
     void on_unexpected_error(const std::exception& error) override;
+    // "Summary: N tables converted, N failed, N skipped; N rows landed, N refused" on the
+    // standard output.
+    void on_summary(const conversion_summary& summary) override;
 
   private:
     const tk_converter& settings_;

@@ -1,6 +1,7 @@
 #include "common/common_console_error_handler.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "tk/tk_trace_log.h"
 
@@ -19,7 +20,7 @@ void console_error_handler::on_internal_error(const tk_exception& e) {
     // Shown even when silent: the location code is what support needs.
     std::fprintf(out_, "Internal error: %s\n", e.what());
     std::fflush(out_);
-    std::exit(-1);
+    exit_process();
 }
 
 void console_error_handler::report(const std::string& text) {
@@ -32,10 +33,21 @@ void console_error_handler::report(const std::string& text) {
 void console_error_handler::on_fatal_error(const std::string& text, bool /*top_level*/) {
     report(text);
     TK_TRACE(1, "Got 1-level error");
-    std::exit(-1);
+    exit_process();
 }
 
 void console_error_handler::on_error(const std::string& text, bool /*top_level*/) {
     report(text);
     TK_TRACE(1, "Got 0-level error");
+}
+
+void console_error_handler::exit_process() {
+    if (const std::function<void()> last_words = std::exchange(before_exit_, nullptr)) {
+        try {
+            last_words();
+        } catch (...) {
+            // Ending the process matters more than its last line.
+        }
+    }
+    std::exit(-1);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 
 #include "common/common_error_handler.h"
 
@@ -12,6 +13,10 @@ class console_error_handler : public error_handler {
     // `out` receives the reports (the standard output in the agent).
     console_error_handler(size_t count, const tk_error_entry* table, std::FILE* out = stdout);
 
+    // What the front end still says before an error ends the process (the agent's summary
+    // of the run); none by default.
+    void set_before_exit(std::function<void()> last_words) { before_exit_ = std::move(last_words); }
+
   protected:
     [[noreturn]] void on_internal_error(const tk_exception& e) override;
     [[noreturn]] void on_fatal_error(const std::string& text, bool top_level) override;
@@ -19,8 +24,10 @@ class console_error_handler : public error_handler {
 
   private:
     void report(const std::string& text);
+    [[noreturn]] void exit_process();
 
     std::FILE* out_;
+    std::function<void()> before_exit_;
 };
 
 // The agent's user texts for DB2's native error codes.

@@ -4,6 +4,8 @@
 #include <exception>
 #include <string>
 
+#include "common/common_conversion_summary.h"
+
 // What a front end shows of a run besides the error policy's reports: the console agent
 // prints these lines, the wizard shows the progress fields instead and reports an
 // unexpected failure in its own way.
@@ -17,4 +19,7 @@ class conversion_reporter {
     virtual void on_missing_table(const std::u16string& /*name*/) {}
     // A failure outside the exception family that ended the run.
     virtual void on_unexpected_error(const std::exception& /*error*/) {}
+    // What a run did, once it has ended, however it ended; the front end calls it, since a
+    // run can also end before it starts or through the error policy.
+    virtual void on_summary(const conversion_summary& /*summary*/) {}
 };

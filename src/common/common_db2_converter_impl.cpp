@@ -57,7 +57,13 @@ void db2_converter_impl::set_schema(std::u16string_view schema) {
 bool db2_converter_impl::load_profile(const tk_profile& profile) {
     load_if_present(profile, u"user", user_);
     load_if_present(profile, u"password", password_);
-    load_if_present(profile, u"schema", schema_);
+    // Upper-cased as --schema= and the wizard's field are: every statement names the
+    // schema so, and a lower-case one would be created apart from its tables.
+    std::u16string schema;
+    load_if_present(profile, u"schema", schema);
+    if (!schema.empty()) {
+        set_schema(schema);
+    }
     return true;
 }
 

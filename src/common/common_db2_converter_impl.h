@@ -42,8 +42,8 @@ class db2_converter_impl {
     const std::u16string& user() const noexcept { return user_; }
     const std::u16string& password() const noexcept { return password_; }
 
-    // The "DB2 settings" section: loading takes only non-empty values (the schema as
-    // written); storing writes only non-empty values.
+    // The "DB2 settings" section: loading takes only non-empty values (the schema
+    // upper-cased as set_schema does); storing writes only non-empty values.
     bool load_profile(const tk_profile& profile);
     bool store_profile(tk_profile& profile) const;
 

@@ -1,5 +1,6 @@
 #include "common/common_mervane_convertor.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "common/common_dao_loader.h"
@@ -10,6 +11,7 @@
 #include "dao/dao_engine.h"
 #include "tk/tk_exception.h"
 #include "tk/tk_trace_log.h"
+#include "udb/udb_compare.h"
 #include "udb/udb_database.h"
 #include "udb/udb_validator.h"
 
@@ -47,10 +49,10 @@ bool mervane_convertor::store_profile(tk_profile& profile) {
 void mervane_convertor::run() {
     TK_TRACE(2, "mervane_convertor::operator()");
     const init_conversion bracket(finished_flag());
-    run_completed_ = false;
+    summary_ = conversion_summary{};
     try {
         convert_selection();
-        run_completed_ = true;
+        summary_.completed = true;
     } catch (const tk_final_exception&) {
         // The error policy has spoken already.
     } catch (const tk_exception& e) {
@@ -87,13 +89,19 @@ void mervane_convertor::convert_selection() {
     for (const auto& entry : selection()) {
         validator->add_used_name(entry.first);
     }
-    // From here on the run walks the selection: each name once, in code-unit order.
+    // From here on the run walks the selection: each name once, in code-unit order. Access
+    // names do not tell case apart, so "orders" after "ORDERS" is the same table.
     for (const std::u16string& name : selected_tables()) {
-        selection().try_emplace(name);
+        const bool listed = std::any_of(selection().begin(), selection().end(), [&](const auto& e) {
+            return udb_equal_ignore_case(e.first, name);
+        });
+        if (!listed) {
+            selection().try_emplace(name);
+        }
     }
     {
         table_conversion tables_of_run(*this, reporter_, uppercase_, *source_database, *destination,
-                                       *validator);
+                                       *validator, summary_);
         for (const auto& [name, sql] : selection()) {
             tables_of_run.convert_entry(name, sql);
         }

@@ -6,6 +6,7 @@
 
 #include "common/common_acc_converter_impl.h"
 #include "common/common_conversion_reporter.h"
+#include "common/common_conversion_summary.h"
 #include "common/common_db2_converter_impl.h"
 #include "tk/tk_singleton.h"
 #include "udb/udb_converter.h"
@@ -24,8 +25,11 @@ class mervane_convertor : public udb_converter, public tk_singleton<mervane_conv
     // raises a tk_exception.
     void run() override;
     // Whether the last run went through all of its selection. False after a run that an
-    // error ended before its end (the databases could not be opened, the policy ended it).
-    bool run_completed() const noexcept { return run_completed_; }
+    // error ended before its end (the databases could not be opened, the policy ended it,
+    // the connection was lost).
+    bool run_completed() const noexcept { return summary_.completed; }
+    // What the last run did, or the run going on has done so far.
+    const conversion_summary& summary() const noexcept { return summary_; }
 
     // The user tables of the source database, in its order.
     void get_all_tables(std::vector<std::u16string>& out);
@@ -60,6 +64,6 @@ class mervane_convertor : public udb_converter, public tk_singleton<mervane_conv
     acc_converter_impl acc_;
     std::int32_t destination_format_ = -1;
     bool uppercase_ = false;
-    bool run_completed_ = false;
+    conversion_summary summary_;
     conversion_reporter* reporter_ = nullptr;
 };

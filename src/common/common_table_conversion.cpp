@@ -11,14 +11,16 @@
 #include "udb/udb_converter.h"
 #include "udb/udb_database.h"
 #include "udb/udb_recordset.h"
+#include "udb/udb_statement_exception.h"
 #include "udb/udb_validator.h"
 
 namespace {
 
 const udb_indexes no_indexes;
 
-// Reports the rows still waiting in a table that failed, so that the refused ones among
-// them are reported too; a second failure of the same table only reaches the trace log.
+// Sends the rows still waiting in a table the source cut short, so that they land and the
+// refused ones among them are reported; a failure here only reaches the trace log, the
+// source's error being the one the user sees.
 void flush_after_failure(udb_recordset& destination) {
     try {
         destination.flush();
@@ -27,17 +29,29 @@ void flush_after_failure(udb_recordset& destination) {
     }
 }
 
+// A server's text ends with blanks where its SQLSTATE was cut off.
+std::string trimmed(std::string text) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\n')) {
+        text.pop_back();
+    }
+    while (!text.empty() && text.front() == ' ') {
+        text.erase(text.begin());
+    }
+    return text;
+}
+
 }  // namespace
 
 table_conversion::table_conversion(udb_converter& settings, conversion_reporter* reporter,
                                    bool uppercase, udb_database& source, udb_database& destination,
-                                   udb_validator& validator)
+                                   udb_validator& validator, conversion_summary& summary)
     : settings_(settings),
       reporter_(reporter),
       uppercase_(uppercase),
       source_(source),
       destination_(destination),
-      validator_(validator) {
+      validator_(validator),
+      summary_(summary) {
     destination_.set_row_error_sink(this);
 }
 
@@ -47,20 +61,40 @@ table_conversion::~table_conversion() {
 
 void table_conversion::convert_entry(const std::u16string& name, const std::u16string& sql) {
     entry_ = &name;
+    bool failed = false;
     try {
-        convert(name, sql);
+        switch (convert(name, sql)) {
+            case outcome::converted:
+                ++summary_.tables_converted;
+                break;
+            case outcome::skipped:
+                ++summary_.tables_skipped;
+                break;
+            case outcome::missing:
+                ++summary_.tables_failed;
+                break;
+        }
     } catch (const tk_exception& e) {
         // The table stays as far as it got; the next entry converts.
+        failed = true;
+        ++summary_.tables_failed;
         error_handler& errors = error_handler::ref();
         errors.set_context(name);
         errors.handle(e, false);
     }
     entry_ = nullptr;
     settings_.count_table();
+    if (failed && !destination_.connection_works()) {
+        error_handler::ref().clear_context();
+        throw tk_exception(
+            "The connection to the destination database was lost; the run ends here.",
+            tk_exception::level_fatal);
+    }
 }
 
 void table_conversion::on_refused_row(const std::u16string& table, std::int32_t record_number,
                                       const udb_row_exception& error) {
+    ++summary_.rows_refused;
     error_handler& errors = error_handler::ref();
     errors.set_context(entry_ != nullptr ? *entry_ : table, record_number);
     errors.handle(error, false);
@@ -96,10 +130,12 @@ bool table_conversion::prepare_existing(const std::u16string& table) {
     }
 }
 
-void table_conversion::convert(const std::u16string& name, const std::u16string& sql) {
+table_conversion::outcome table_conversion::convert(const std::u16string& name,
+                                                    const std::u16string& sql) {
     settings_.set_current_table_name(name);
     settings_.set_current_record(0);
     settings_.set_current_table_records(0);
+    source_records_ = 0;
 
     const bool plain_table = sql.empty();
     if (plain_table && !source_.is_table_exist(name)) {
@@ -107,19 +143,22 @@ void table_conversion::convert(const std::u16string& name, const std::u16string&
         if (reporter_ != nullptr) {
             reporter_->on_missing_table(name);
         }
-        return;
+        return outcome::missing;
     }
     const std::unique_ptr<udb_recordset> source = plain_table
                                                       ? source_.get_table(name, udb_open_read)
                                                       : source_.get_query(name, sql, udb_open_read);
     if (!source) {
         TK_WTRACE(3, u"Skip system/linked table '%s'", name.c_str());
-        return;
+        return outcome::skipped;
     }
 
-    const std::u16string table = destination_name(name);
+    // A list may spell a table in another case than Access stores it; the DB2 name comes
+    // from the stored spelling, as it does when the list spells it so.
+    const std::u16string& access_name = plain_table ? source->name() : name;
+    const std::u16string table = destination_name(access_name);
     if (!prepare_existing(table)) {
-        return;
+        return outcome::skipped;
     }
     const std::unique_ptr<udb_recordset> destination =
         destination_.is_table_exist(table)
@@ -133,14 +172,15 @@ void table_conversion::convert(const std::u16string& name, const std::u16string&
                             u"table."),
             tk_exception::level_error);
     }
-    if (table != name) {
+    if (table != access_name) {
         TK_WTRACE(2, u"Store generated table name '%s'", table.c_str());
         validator_.add_used_name(table);
-        destination_.names_map().add_tn_mapping(name, table);
+        destination_.names_map().add_tn_mapping(access_name, table);
     }
     validator_.add_restricted_name(table);
 
     const std::int32_t records = source->record_count();
+    source_records_ = records;
     settings_.set_current_table_records(static_cast<std::uint32_t>(records));
     TK_WTRACE(3, u"Converting table %s (%d records)", name.c_str(), static_cast<int>(records));
     if (reporter_ != nullptr) {
@@ -150,35 +190,75 @@ void table_conversion::convert(const std::u16string& name, const std::u16string&
     // definition can lag behind its rows (a file not compacted after a crash), and a table
     // counted 0 would otherwise land empty without a word.
     if (!settings_.definitions_only()) {
-        try {
-            copy_rows(*source, *destination);
-        } catch (const tk_exception&) {
-            flush_after_failure(*destination);
-            throw;
-        }
+        copy_rows(*source, *destination);
     }
     // The last batch goes now, while its refused rows can still be reported.
-    destination->flush();
+    try {
+        destination->flush();
+    } catch (const tk_exception& e) {
+        if (e.level() != tk_exception::level_error) {
+            throw;
+        }
+        cut_short_by_destination(e, *destination);
+    }
+    summary_.rows_landed += destination->rows_landed();
+    return outcome::converted;
 }
 
 void table_conversion::copy_rows(udb_recordset& source, udb_recordset& destination) {
     std::uint32_t record = 0;
-    source.reset();
-    while (!source.is_eof()) {
-        TK_TRACE(1, "Converting %d record", static_cast<int>(record));
+    // A failure of the source ends the table; what was read before it still lands.
+    const auto read = [&](auto&& step) {
         try {
-            const udb_record* row = source.get_item();
-            if (row == nullptr) {
-                throw tk_mail_assertion("../common/udb_conv", __LINE__);
+            return step();
+        } catch (const tk_exception& e) {
+            if (e.level() != tk_exception::level_error) {
+                throw;
             }
+            cut_short_by_source(e, destination);
+        }
+    };
+    read([&] { source.reset(); });
+    while (!read([&] { return source.is_eof(); })) {
+        TK_TRACE(1, "Converting %d record", static_cast<int>(record));
+        const udb_record* row = read([&] { return source.get_item(); });
+        if (row == nullptr) {
+            throw tk_mail_assertion("../common/udb_conv", __LINE__);
+        }
+        try {
             destination.append_record(*row);
         } catch (const udb_row_exception& e) {
             // The row is skipped; the rows around it are kept.
+            ++summary_.rows_refused;
             error_handler& errors = error_handler::ref();
             errors.set_context(*entry_, static_cast<std::int32_t>(record + 1));
             errors.handle(e, false);
+        } catch (const tk_exception& e) {
+            // Not about this row's values: no later row of the table would land either.
+            if (e.level() != tk_exception::level_error) {
+                throw;
+            }
+            cut_short_by_destination(e, destination);
         }
-        source.next();
+        read([&] { source.next(); });
         settings_.set_current_record(++record);
     }
+}
+
+void table_conversion::cut_short_by_destination(const tk_exception& cause,
+                                                const udb_recordset& destination) {
+    summary_.rows_landed += destination.rows_landed();
+    throw udb_statement_exception(
+        trimmed(cause.message()) +
+        " The copy of the table stopped there: " + std::to_string(destination.rows_landed()) +
+        " of its " + std::to_string(source_records_) + " rows landed.");
+}
+
+void table_conversion::cut_short_by_source(const tk_exception& cause, udb_recordset& destination) {
+    flush_after_failure(destination);
+    summary_.rows_landed += destination.rows_landed();
+    throw tk_exception(trimmed(cause.message()) + " " + std::to_string(destination.rows_landed()) +
+                           " of its " + std::to_string(source_records_) +
+                           " rows landed; the rest of the table could not be read.",
+                       tk_exception::level_error);
 }

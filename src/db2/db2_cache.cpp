@@ -10,6 +10,7 @@
 #include "db2/db2_sql_name.h"
 #include "tk/tk_exception.h"
 #include "tk/tk_trace_log.h"
+#include "udb/udb_statement_exception.h"
 
 namespace {
 
@@ -25,6 +26,27 @@ std::string joined_text(const std::vector<db2_diag_record>& records, SQLLEN row_
         }
     }
     return text;
+}
+
+// The error of one row of an array (its 1-based number), or of the whole execution for 0:
+// the texts of the records that name it, or of all of them when none does.
+db2_exception row_error(const std::vector<db2_diag_record>& records, SQLLEN row_number) {
+    std::vector<db2_diag_record> own;
+    for (const db2_diag_record& record : records) {
+        if (row_number == 0 || record.row_number == row_number) {
+            own.push_back(record);
+        }
+    }
+    const std::vector<db2_diag_record>& chosen = own.empty() ? records : own;
+    std::string text = joined_text(chosen, 0);
+    return db2_exception(text.empty() ? std::string("Unknown exception") : std::move(text),
+                         db2_error_state(chosen));
+}
+
+// A failure that no other row of the statement can escape.
+[[noreturn]] void raise_statement_failure(const db2_exception& error) {
+    TK_TRACE(3, "The statement failed (SQLSTATE %s): %s", error.sqlstate().c_str(), error.what());
+    throw udb_statement_exception(error.message());
 }
 
 }  // namespace
@@ -195,7 +217,7 @@ const db2_cache::piece& db2_cache::next_piece(SQLPOINTER token, std::size_t& cur
 db2_cache::execution db2_cache::run_execution(std::size_t only_row) {
     SQLRETURN code = SQLExecute(insert_statement_);
     if (code != SQL_NEED_DATA) {
-        return execution{code, std::string()};
+        return execution{code, std::nullopt};
     }
     std::size_t cursor = 0;
     SQLPOINTER token = nullptr;
@@ -204,14 +226,14 @@ db2_cache::execution db2_cache::run_execution(std::size_t only_row) {
         const piece& next = next_piece(token, cursor, only_row);
         const SQLRETURN put = SQLPutData(insert_statement_, pieces_.data(next), next.put_length);
         if (put != SQL_SUCCESS) {
-            std::string text =
-                joined_text(db2_read_diagnostics(SQL_HANDLE_STMT, insert_statement_), 0);
+            db2_exception error =
+                row_error(db2_read_diagnostics(SQL_HANDLE_STMT, insert_statement_), 0);
             SQLCancel(insert_statement_);
-            return execution{SQL_ERROR, text.empty() ? std::string("Unknown exception") : text};
+            return execution{SQL_ERROR, std::move(error)};
         }
         code = SQLParamData(insert_statement_, &token);
     }
-    return execution{code, std::string()};
+    return execution{code, std::nullopt};
 }
 
 void db2_cache::execute_batch(std::size_t count, std::vector<db2_refused_row>& refused) {
@@ -231,6 +253,7 @@ void db2_cache::execute_batch(std::size_t count, std::vector<db2_refused_row>& r
     last_execution_rows_ = count;
     const execution result = run_execution(no_row);
     if (result.code == SQL_SUCCESS) {
+        rows_landed_ += count;
         return;
     }
     std::vector<std::size_t> alone;
@@ -239,7 +262,10 @@ void db2_cache::execute_batch(std::size_t count, std::vector<db2_refused_row>& r
         std::iota(alone.begin(), alone.end(), std::size_t{0});
         execute_rows_alone(alone, refused);
     };
-    if (!result.put_error.empty()) {
+    if (result.put_error) {
+        if (!result.put_error->about_row_values()) {
+            raise_statement_failure(*result.put_error);
+        }
         // The array never ran: every row goes again by itself.
         every_row_alone();
         return;
@@ -249,42 +275,62 @@ void db2_cache::execute_batch(std::size_t count, std::vector<db2_refused_row>& r
     if (atomic_arrays_) {
         if (result.code == SQL_SUCCESS_WITH_INFO) {
             TK_TRACE(3, "%s", joined_text(records, 0).c_str());
+            rows_landed_ += count;
             return;
         }
-        if (result.code != SQL_ERROR) {
-            throw tk_exception(joined_text(records, 0), tk_exception::level_error);
+        const db2_exception error = row_error(records, 0);
+        if (result.code != SQL_ERROR || !error.about_row_values()) {
+            raise_statement_failure(error);
         }
-        // The server rolled the whole array back.
+        // The server rolled the whole array back because of a row's values.
         every_row_alone();
         return;
     }
+    const auto statuses_end = row_status_.begin() + static_cast<std::ptrdiff_t>(count);
     const bool statuses_written =
-        std::any_of(row_status_.begin(), row_status_.begin() + static_cast<std::ptrdiff_t>(count),
+        std::any_of(row_status_.begin(), statuses_end,
                     [](SQLUSMALLINT status) { return status != status_unset; });
     if (!statuses_written) {
         if (result.code == SQL_SUCCESS_WITH_INFO) {
             TK_TRACE(3, "%s", joined_text(records, 0).c_str());
+            rows_landed_ += count;
             return;
         }
-        // Nothing says which rows went in: a failure of the execution, not of a row. It is
-        // no db2_exception, which would be taken for one refused record.
-        throw tk_exception(joined_text(records, 0), tk_exception::level_error);
+        // Nothing says which rows went in: a failure of the execution, not of a row.
+        raise_statement_failure(row_error(records, 0));
+    }
+    const bool some_row_ran = std::any_of(row_status_.begin(), statuses_end, [](SQLUSMALLINT s) {
+        return s == SQL_PARAM_SUCCESS || s == SQL_PARAM_SUCCESS_WITH_INFO || s == SQL_PARAM_ERROR ||
+               s == SQL_PARAM_DIAG_UNAVAILABLE;
+    });
+    if (!some_row_ran && result.code == SQL_ERROR) {
+        // The execution failed before any row: unless a row's values are to blame, the rows
+        // would fail again one by one.
+        const db2_exception error = row_error(records, 0);
+        if (!error.about_row_values()) {
+            raise_statement_failure(error);
+        }
     }
     const bool rows_numbered = std::any_of(
         records.begin(), records.end(), [](const db2_diag_record& r) { return r.row_number > 0; });
+    std::optional<db2_exception> statement_failure;
     for (std::size_t row = 0; row < count; ++row) {
         switch (row_status_[row]) {
             case SQL_PARAM_SUCCESS:
             case SQL_PARAM_SUCCESS_WITH_INFO:
+                ++rows_landed_;
                 break;
             case SQL_PARAM_ERROR:
             case SQL_PARAM_DIAG_UNAVAILABLE: {
-                std::string text =
-                    joined_text(records, rows_numbered ? static_cast<SQLLEN>(row + 1) : 0);
-                if (text.empty()) {
-                    text = joined_text(records, 0);
+                db2_exception error =
+                    row_error(records, rows_numbered ? static_cast<SQLLEN>(row + 1) : 0);
+                if (!error.about_row_values()) {
+                    if (!statement_failure) {
+                        statement_failure = std::move(error);
+                    }
+                    break;
                 }
-                refused.push_back(db2_refused_row{record_numbers_[row], db2_exception(text)});
+                refused.push_back(db2_refused_row{record_numbers_[row], std::move(error)});
                 break;
             }
             default:
@@ -292,6 +338,9 @@ void db2_cache::execute_batch(std::size_t count, std::vector<db2_refused_row>& r
                 alone.push_back(row);
                 break;
         }
+    }
+    if (statement_failure) {
+        raise_statement_failure(*statement_failure);
     }
     if (!alone.empty()) {
         execute_rows_alone(alone, refused);
@@ -321,15 +370,20 @@ void db2_cache::execute_rows_alone(const std::vector<std::size_t>& rows,
         }
         row_status_[0] = status_unset;
         ++rows_executed_alone_;
-        const execution result = run_execution(row);
+        execution result = run_execution(row);
         if (result.code == SQL_SUCCESS || result.code == SQL_SUCCESS_WITH_INFO) {
+            ++rows_landed_;
             continue;
         }
-        std::string text =
-            !result.put_error.empty()
-                ? result.put_error
-                : joined_text(db2_read_diagnostics(SQL_HANDLE_STMT, insert_statement_), 0);
-        refused.push_back(db2_refused_row{record_numbers_[row], db2_exception(std::move(text))});
+        db2_exception error =
+            result.put_error
+                ? std::move(*result.put_error)
+                : row_error(db2_read_diagnostics(SQL_HANDLE_STMT, insert_statement_), 0);
+        if (!error.about_row_values()) {
+            // The rows after this one would meet the same failure, one by one.
+            raise_statement_failure(error);
+        }
+        refused.push_back(db2_refused_row{record_numbers_[row], std::move(error)});
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,8 +56,10 @@ class db2_cache {
     // Copies a record into a row. A value a column cannot take raises db2_exception and
     // leaves nothing of the record stored.
     void store_row(std::size_t row, const udb_record& record, std::int32_t record_number);
-    // Sends rows 0 to count - 1 and forgets them; the rows the server refused are appended
-    // to `refused`. A failure that belongs to no row raises db2_exception.
+    // Sends rows 0 to count - 1 and forgets them; the rows the server refused for their
+    // values are appended to `refused`. A failure of the statement itself (any SQLSTATE
+    // class but data exceptions and constraint violations) raises udb_statement_exception
+    // at once, after the refusals found before it were appended.
     void execute_batch(std::size_t count, std::vector<db2_refused_row>& refused);
     // Drops stored rows without sending them.
     void discard_rows() noexcept;
@@ -82,6 +85,8 @@ class db2_cache {
     std::size_t last_execution_rows() const noexcept { return last_execution_rows_; }
     std::size_t rows_executed_alone() const noexcept { return rows_executed_alone_; }
     bool atomic_arrays() const noexcept { return atomic_arrays_; }
+    // Rows the server took, over every execution.
+    std::uint64_t rows_landed() const noexcept { return rows_landed_; }
 
   private:
     using piece = db2_pieces::piece;
@@ -91,8 +96,8 @@ class db2_cache {
     // to one row (a row executed by itself). Returns the final code.
     struct execution {
         SQLRETURN code;
-        // The server's text when a large value could not be sent; the array did not run.
-        std::string put_error;
+        // The server's error when a large value could not be sent; the array did not run.
+        std::optional<db2_exception> put_error;
     };
     execution run_execution(std::size_t only_row);
     const piece& next_piece(SQLPOINTER token, std::size_t& cursor, std::size_t only_row);
@@ -115,4 +120,5 @@ class db2_cache {
     std::size_t executions_ = 0;
     std::size_t last_execution_rows_ = 0;
     std::size_t rows_executed_alone_ = 0;
+    std::uint64_t rows_landed_ = 0;
 };

@@ -162,3 +162,23 @@ std::int32_t db2_connection::get_records_count(const std::u16string& table) cons
         return 0;
     }
 }
+
+bool db2_connection::is_alive() const {
+    if (!connected_) {
+        return false;
+    }
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    if (SQL_SUCCEEDED(SQLGetConnectAttrW(connection_, SQL_ATTR_CONNECTION_DEAD, &dead,
+                                         SQL_IS_UINTEGER, nullptr)) &&
+        dead == SQL_CD_TRUE) {
+        return false;
+    }
+    try {
+        db2_statement statement(connection_);
+        statement.exec_direct(u"SELECT 1 FROM SYSIBM.SYSDUMMY1");
+        return statement.fetch_number().has_value();
+    } catch (const db2_exception& e) {
+        TK_TRACE(3, "The connection does not work: %s", e.what());
+        return false;
+    }
+}

@@ -31,6 +31,10 @@ class db2_connection {
     // failure counts as 0 rows.
     std::int32_t get_records_count(const std::u16string& table) const;
 
+    // Whether statements still reach the server: the driver has not found the connection
+    // dead and a statement that touches no table runs.
+    bool is_alive() const;
+
     bool initialized() const noexcept { return initialized_; }
     bool connected() const noexcept { return connected_; }
     const std::u16string& database() const noexcept { return database_; }

@@ -119,6 +119,10 @@ bool db2_database::test_query(const std::u16string& sql) {
     return true;
 }
 
+bool db2_database::connection_works() {
+    return connection_.is_alive();
+}
+
 std::unique_ptr<udb_validator> db2_database::table_name_validator(
     const std::vector<std::u16string>& source_tables) const {
     return std::make_unique<db2_tn_validator>(source_tables, tables_);

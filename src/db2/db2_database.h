@@ -30,6 +30,7 @@ class db2_database : public udb_database {
     std::unique_ptr<udb_recordset> get_query(const std::u16string& name, const std::u16string& sql,
                                              std::int32_t flags) override;
     bool test_query(const std::u16string& sql) override;
+    bool connection_works() override;
     // A db2_tn_validator: DB2's naming rules for the tables of one run.
     std::unique_ptr<udb_validator> table_name_validator(
         const std::vector<std::u16string>& source_tables) const override;

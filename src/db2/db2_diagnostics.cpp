@@ -60,11 +60,22 @@ SQLRETURN db2_check_err(SQLRETURN code, SQLSMALLINT handle_type, SQLHANDLE handl
     if (code == SQL_SUCCESS) {
         return code;
     }
+    const std::vector<db2_diag_record> records = db2_read_diagnostics(handle_type, handle);
     std::string text;
-    for (const db2_diag_record& record : db2_read_diagnostics(handle_type, handle)) {
+    for (const db2_diag_record& record : records) {
         text += db2_diag_text(record);
     }
-    throw db2_exception(std::move(text));
+    throw db2_exception(std::move(text), db2_error_state(records));
+}
+
+std::string db2_error_state(const std::vector<db2_diag_record>& records) {
+    // Warnings (class 01) may come before the error that made the call fail.
+    for (const db2_diag_record& record : records) {
+        if (!record.state.starts_with(u"01")) {
+            return tk_wide_to_ansi(record.state);
+        }
+    }
+    return records.empty() ? std::string() : tk_wide_to_ansi(records.front().state);
 }
 
 std::string db2_diag_text(const db2_diag_record& record) {

@@ -24,6 +24,9 @@ std::vector<db2_diag_record> db2_read_diagnostics(SQLSMALLINT handle_type, SQLHA
 // the DB2 side passes its return code through it, with the handle the call was made on.
 SQLRETURN db2_check_err(SQLRETURN code, SQLSMALLINT handle_type, SQLHANDLE handle);
 
+// The SQLSTATE of the error the records tell of: the first that is not a warning.
+std::string db2_error_state(const std::vector<db2_diag_record>& records);
+
 // The text a user sees for one record: a fixed text for the native codes that have one,
 // otherwise the server's message from the blank after its message code up to "SQLSTATE",
 // or the whole message when it does not have that shape.

@@ -11,6 +11,7 @@
 #include "tk/tk_exception.h"
 #include "tk/tk_trace_log.h"
 #include "udb/udb_row_error_sink.h"
+#include "udb/udb_statement_exception.h"
 
 namespace {
 
@@ -360,10 +361,13 @@ void db2_recordset::append_record(const udb_record& record) {
             disable_all_identities();
             cache_.allocate(schema_, sql_types_, column_lengths_);
             cache_.prepare_insert(connection_.handle(), name_);
-        } catch (const db2_exception& e) {
+        } catch (const tk_exception& e) {
             // Without identities switched off or a prepared INSERT no row can go in: a
             // failure of the table, reported once, not of this record.
-            throw tk_exception(e.message(), tk_exception::level_error);
+            if (e.level() != tk_exception::level_error) {
+                throw;
+            }
+            throw udb_statement_exception(e.message());
         }
         insert_started_ = true;
     } else if (!identities_disabled_) {
@@ -385,7 +389,17 @@ void db2_recordset::append_record(const udb_record& record) {
 void db2_recordset::send_rows(std::size_t count) {
     std::vector<db2_refused_row> refused;
     row_index_ = -1;
-    cache_.execute_batch(count, refused);
+    try {
+        cache_.execute_batch(count, refused);
+    } catch (const udb_statement_exception&) {
+        // The rows refused for their values before the statement failed are still told.
+        if (sink_ != nullptr) {
+            report(refused);
+        } else {
+            trace_refused(refused);
+        }
+        throw;
+    }
     report(refused);
 }
 

@@ -45,6 +45,7 @@ class db2_recordset : public udb_recordset {
     // Sends the rows still waiting and restores the identity columns; refused rows go to
     // the sink, other failures are raised.
     void flush() override;
+    std::uint64_t rows_landed() const noexcept override { return cache_.rows_landed(); }
 
     void set_row_error_sink(udb_row_error_sink* sink) noexcept { sink_ = sink; }
 

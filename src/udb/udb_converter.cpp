@@ -1,5 +1,6 @@
 #include "udb/udb_converter.h"
 
+#include "tk/tk_exception.h"
 #include "tk/tk_trace_log.h"
 
 namespace {
@@ -36,6 +37,13 @@ void udb_converter::set_current_table_name(std::u16string_view name) {
 
 bool udb_converter::load_profile(const tk_profile& profile) {
     TK_TRACE(1, "udb_converter::load_profile");
+    // A mode the agent's --mode= would refuse is refused here too, before anything of the
+    // profile is applied: taken as a digit, "x" or "9" would append without the structure
+    // check.
+    const std::u16string mode = profile.get_value(generic_section, u"mode");
+    if (!mode.empty() && (mode.size() != 1 || mode[0] < u'0' || mode[0] > u'3')) {
+        throw tk_exception(invalid_mode_message, tk_exception::level_fatal);
+    }
     if (const tk_profile::section* tables = profile.find_section(selected_tables_section)) {
         for (const auto& [name, sql] : *tables) {
             selection_.emplace(name, sql);
@@ -58,8 +66,7 @@ bool udb_converter::load_profile(const tk_profile& profile) {
     }
     load_option(profile, u"only definitions", definitions_only_);
     load_option(profile, u"skip indexes", skip_indexes_);
-    // Only a single character is a mode; it is taken as a digit without a range check.
-    if (const std::u16string mode = profile.get_value(generic_section, u"mode"); mode.size() == 1) {
+    if (!mode.empty()) {
         mode_ = static_cast<std::int32_t>(mode[0]) - static_cast<std::int32_t>(u'0');
     }
     return true;

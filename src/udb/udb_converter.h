@@ -70,8 +70,12 @@ class udb_converter : public tk_converter {
     void count_record() noexcept { store(current_record_, load(current_record_) + 1); }
     void count_table() noexcept { store(current_table_index_, load(current_table_index_) + 1); }
 
+    // A profile whose "mode" is not one of 0 to 3 raises a level-1 tk_exception with
+    // invalid_mode_message, and nothing of it is applied.
     bool load_profile(const tk_profile& profile) override;
     bool store_profile(tk_profile& profile) override;
+
+    static constexpr const char* invalid_mode_message = "Invalid merge/overwrite mode";
 
   private:
     static std::uint32_t load(const std::atomic<std::uint32_t>& field) noexcept {

@@ -43,6 +43,9 @@ class udb_database {
     virtual bool test_query(const std::u16string& sql) = 0;
     virtual void create_relationships(const udb_relationships& relationships);
     virtual bool is_table_exist(const std::u16string& table);
+    // Whether the database can still be worked with after a failure: false when the
+    // connection to it was lost.
+    virtual bool connection_works() { return true; }
     // The validator of the table names one run creates here: every name of `source_tables`
     // and every table the database already has start as used names. The base accepts any
     // name; a destination with naming rules returns its own.

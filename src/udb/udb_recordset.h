@@ -19,6 +19,9 @@ class udb_recordset {
     udb_recordset& operator=(const udb_recordset&) = delete;
     virtual ~udb_recordset();
 
+    // A row the destination cannot take for its values raises udb_row_exception (or, once
+    // sent, goes to the database's row-error sink); a failure of the statement itself
+    // raises udb_statement_exception, and no later row of the table can be expected to land.
     virtual void append_record(const udb_record& record) = 0;
     virtual udb_record* get_item();
     virtual bool is_eof();
@@ -29,6 +32,8 @@ class udb_recordset {
     // Sends whatever append_record still holds, so that its errors are reported while the
     // caller can handle them; the driver calls it before it releases a written recordset.
     virtual void flush();
+    // Appended rows the destination has taken so far: sent, and not refused.
+    virtual std::uint64_t rows_landed() const noexcept { return 0; }
 
     const std::u16string& name() const noexcept { return name_; }
     const std::u16string& query() const noexcept { return query_; }

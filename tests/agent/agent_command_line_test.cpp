@@ -157,7 +157,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(agent_missing_setting_test, complete_options_reach_the_run) {
     const agent_result result = run_agent(complete);
     EXPECT_TRUE(reached_the_run(result)) << result.out << result.err;
-    EXPECT_EQ(result.out, "Error:\nCould not find file '/data/north.mdb'.\n");
+    // The run ends where it could not start, with its summary.
+    EXPECT_EQ(result.out,
+              "Error:\nCould not find file '/data/north.mdb'.\n"
+              "Summary: 0 tables converted, 0 failed, 0 skipped; 0 rows landed, 0 refused\n");
+    EXPECT_EQ(result.exit_code, 255);
 }
 
 TEST(agent_profile_test, a_loaded_profile_makes_the_schema_option_unneeded) {

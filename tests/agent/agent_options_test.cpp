@@ -63,7 +63,7 @@ TEST_F(agent_options_test, a_loaded_profile_wins_over_the_collected_options) {
                        "--uglu=x", "--uglp=y", "--profile=" + profile}));
     EXPECT_EQ(converter.db2().user(), u"profuser");
     EXPECT_EQ(converter.db2().password(), u"profpass");
-    EXPECT_EQ(converter.db2().schema(), u"ProfSchema");
+    EXPECT_EQ(converter.db2().schema(), u"PROFSCHEMA");
     EXPECT_EQ(converter.acc().db_password(), u"");
     EXPECT_EQ(converter.acc().ugl_file(), u"");
     EXPECT_EQ(converter.acc().ugl_user(), u"");

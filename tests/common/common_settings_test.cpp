@@ -106,8 +106,7 @@ TEST_F(common_settings_test, generic_settings_follow_their_reading_rules) {
         bool skip_indexes;
     } cases[] = {
         {"mode=2\n", 2, false, false},
-        {"mode=12\n", 0, false, false},
-        {"mode=7\n", 7, false, false},
+        {"mode=3\n", 3, false, false},
         {"mode=\n", 0, false, false},
         {"only definitions=yes\nskip indexes=1\n", 0, true, true},
         {"only definitions=0\nskip indexes=00\n", 0, false, true},
@@ -129,6 +128,26 @@ TEST_F(common_settings_test, generic_settings_follow_their_reading_rules) {
     EXPECT_FALSE(converter.definitions_only());
 }
 
+// A mode the agent's --mode= refuses would append without the structure check: the profile
+// is refused whole, and nothing of it is applied.
+TEST_F(common_settings_test, a_mode_outside_0_to_3_refuses_the_profile) {
+    for (const char* mode : {"x", "4", "9", "12", "-1", " 1"}) {
+        converter.set_mode(1);
+        converter.set_source(u"/data/a.mdb");
+        const std::string file = folder.write(
+            "p.mrv", std::string("[Generic settings]\nsrc=/data/b.mdb\nmode=") + mode + "\n");
+        try {
+            converter.load_profile_file(wide(file));
+            ADD_FAILURE() << "mode=" << mode << " was taken";
+        } catch (const tk_exception& e) {
+            EXPECT_EQ(e.message(), "Invalid merge/overwrite mode") << mode;
+            EXPECT_EQ(e.level(), tk_exception::level_fatal);
+        }
+        EXPECT_EQ(converter.mode(), 1) << mode;
+        EXPECT_EQ(converter.source(), u"/data/a.mdb") << mode;
+    }
+}
+
 TEST_F(common_settings_test, empty_profile_values_keep_the_settings) {
     converter.set_source(u"/data/a.mdb");
     converter.set_destination(u"DB");
@@ -140,10 +159,11 @@ TEST_F(common_settings_test, empty_profile_values_keep_the_settings) {
     EXPECT_EQ(converter.destination(), u"DB");
     EXPECT_EQ(converter.db2().user(), u"admin");
     EXPECT_EQ(converter.db2().password(), u"pw");
-    EXPECT_EQ(converter.db2().schema(), u"Mixed") << "a schema from a profile is used as written";
+    // Upper-cased as --schema= is: every statement names the schema so.
+    EXPECT_EQ(converter.db2().schema(), u"MIXED");
 
     ASSERT_TRUE(converter.load_profile_file(wide(folder.write("q.mrv", "[Generic settings]\n"))));
-    EXPECT_EQ(converter.db2().schema(), u"Mixed");
+    EXPECT_EQ(converter.db2().schema(), u"MIXED");
 }
 
 TEST_F(common_settings_test, blanks_around_names_are_lost_and_after_equals_kept) {

@@ -8,6 +8,7 @@
 #include "support_trace_capture.h"
 #include "tk/tk_utf.h"
 #include "udb/udb_row_error_sink.h"
+#include "udb/udb_statement_exception.h"
 
 namespace {
 
@@ -237,6 +238,42 @@ TEST(db2_append, a_unique_index_takes_every_null_key_and_still_refuses_a_duplica
     }
     EXPECT_EQ(db.rows(u"SELECT \"ID\" FROM \"T\" ORDER BY 1"),
               (table_rows{{"1"}, {"2"}, {"3"}, {"5"}}));
+}
+
+// A failure that is not about a row's values (here the table is gone; storage full, a lock
+// not granted and a lost connection are the same) ends the table at once: no row is
+// reported as refused, none is tried alone, and what landed before is counted.
+TEST(db2_append, a_failure_of_the_statement_itself_ends_the_table_with_what_landed) {
+    for (const refusal_case c : {refusal_case{"row by row", true},
+                                 refusal_case{"as one unit, then again row by row", false}}) {
+        db2_test_database db;
+        auto recordset = db.database->create_table(u"T", keyed_schema(), primary_key());
+        recording_sink sink;
+        as_db2(recordset).set_row_error_sink(&sink);
+        as_db2(recordset).cache().set_ask_non_atomic(c.ask_non_atomic);
+        row_maker rows;
+        for (int i = 1; i <= 150; ++i) {
+            recordset->append_record(rows.make(i));
+        }
+        EXPECT_EQ(recordset->rows_landed(), 100u) << c.label;
+        db.run(u"DROP TABLE \"T\"");
+        for (int i = 151; i <= 200; ++i) {
+            try {
+                recordset->append_record(rows.make(i));
+            } catch (const udb_statement_exception&) {
+                FAIL() << c.label << ": rows waiting in the buffer are not sent yet";
+            }
+        }
+        try {
+            recordset->flush();
+            ADD_FAILURE() << c.label << ": the rows of a dropped table were taken";
+        } catch (const udb_statement_exception& e) {
+            EXPECT_NE(e.message().find("MRV.T"), std::string::npos) << e.message();
+        }
+        EXPECT_TRUE(sink.refusals.empty()) << c.label << ": " << sink.refusals.front().message;
+        EXPECT_EQ(recordset->rows_landed(), 100u) << c.label;
+        EXPECT_EQ(as_db2(recordset).cache().rows_executed_alone(), 0u) << c.label;
+    }
 }
 
 TEST(db2_append, without_a_sink_the_first_refusal_is_raised_after_the_batch) {

@@ -53,3 +53,10 @@ odbc_session& agent_destination::session() {
 bool has_error_line(const process_result& result, const std::string& text, bool whole_line) {
     return result.out.find("Error:\n" + text + (whole_line ? "\n" : "")) != std::string::npos;
 }
+
+std::string summary_line(int converted, int failed, int skipped, long long landed,
+                         long long refused) {
+    return "Summary: " + std::to_string(converted) + " tables converted, " +
+           std::to_string(failed) + " failed, " + std::to_string(skipped) + " skipped; " +
+           std::to_string(landed) + " rows landed, " + std::to_string(refused) + " refused\n";
+}

@@ -39,6 +39,10 @@ class agent_destination {
     std::unique_ptr<odbc_session> session_;
 };
 
+// The agent's last line: what the run did.
+std::string summary_line(int converted, int failed, int skipped, long long landed,
+                         long long refused);
+
 // Whether the agent printed the error policy's report "Error:" with this text on the next
 // line; with `whole_line` false the text is only the line's beginning (a context).
 bool has_error_line(const process_result& result, const std::string& text, bool whole_line = true);

@@ -40,6 +40,9 @@ struct existing_table_case {
     // Whether rows of Gaps were converted, and the error printed for it, or empty.
     bool gaps_converted;
     const char* gaps_error;
+    // The run's verdict: its exit code and summary.
+    int exit_code;
+    std::string summary;
     friend void PrintTo(const existing_table_case& c, std::ostream* os) { *os << c.what; }
 };
 
@@ -51,13 +54,13 @@ TEST_P(existing_table_test, is_handled_by_the_mode_and_the_next_table_converts) 
     agent_destination destination;
     const process_result result =
         convert_over_existing_gaps(destination, c.gaps_definition, 99, c.mode);
-    EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
+    EXPECT_EQ(result.exit_code, c.exit_code) << result.out << result.err;
     EXPECT_EQ(result.err, "");
     const std::string error =
         *c.gaps_error == '\0' ? "" : std::string("Error:\n") + c.gaps_error + "\n";
     EXPECT_EQ(result.out, "Converting database " + fixture_path("rows.mdb") + "(2 tables)\n" +
                               (c.gaps_converted ? "Converting table Gaps(4 records)\n" : "") +
-                              error + "Converting table T100(100 records)\n");
+                              error + "Converting table T100(100 records)\n" + c.summary);
 
     odbc_session& db = destination.session();
     EXPECT_EQ(gaps_ids(db), c.gaps_ids);
@@ -76,14 +79,18 @@ INSTANTIATE_TEST_SUITE_P(
                             {1, 2, 7, 1000},
                             20,
                             true,
-                            ""},
+                            "",
+                            0,
+                            summary_line(2, 0, 0, 104, 0)},
         existing_table_case{"merge_appends_to_a_conforming_table",
                             "1",
                             "(\"ID\" INTEGER NOT NULL, \"Label\" VARGRAPHIC(20))",
                             {1, 2, 7, 99, 1000},
                             20,
                             true,
-                            ""},
+                            "",
+                            0,
+                            summary_line(2, 0, 0, 104, 0)},
         // Half the source's Label (20): its 20 bytes are no room for 20 characters.
         existing_table_case{
             "merge_refuses_a_table_that_does_not_conform",
@@ -92,14 +99,18 @@ INSTANTIATE_TEST_SUITE_P(
             {99},
             10,
             false,
-            "Gaps: The structure of data source does not conform to the destination table."},
+            "Gaps: The structure of data source does not conform to the destination table.",
+            1,
+            summary_line(1, 1, 0, 100, 0)},
         existing_table_case{"skip_leaves_it_untouched",
                             "2",
                             "(\"ID\" INTEGER, \"Label\" VARGRAPHIC(5))",
                             {99},
                             5,
                             false,
-                            ""},
+                            "",
+                            0,
+                            summary_line(1, 0, 1, 100, 0)},
         // Narrower than the source's Label (20), wide enough for its values.
         existing_table_case{"append_adds_rows_without_the_structure_check",
                             "3",
@@ -107,7 +118,9 @@ INSTANTIATE_TEST_SUITE_P(
                             {1, 2, 7, 99, 1000},
                             9,
                             true,
-                            ""}),
+                            "",
+                            0,
+                            summary_line(2, 0, 0, 104, 0)}),
     [](const auto& info) { return std::string(info.param.what); });
 
 struct refused_row_case {
@@ -126,7 +139,8 @@ TEST_P(refused_row_test, is_reported_with_its_table_and_record_and_the_others_la
     agent_destination destination;
     const process_result result =
         convert_over_existing_gaps(destination, c.gaps_definition, 7, "3");
-    EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
+    // A refused row: the run went through, but not everything landed.
+    EXPECT_EQ(result.exit_code, 1) << result.out << result.err;
     EXPECT_TRUE(has_error_line(result, "Gaps, record #" + std::to_string(c.refused_record), false))
         << result.out;
     EXPECT_EQ(result.out.find("Error:"), result.out.rfind("Error:")) << "one error only";

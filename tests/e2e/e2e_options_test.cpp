@@ -72,11 +72,13 @@ TEST(table_list_test, converts_each_table_once_in_name_order_and_reports_a_missi
     const process_result result = destination.convert(
         {"--src=" + rows_mdb_path(), "--schema=rows",
          "--tab_file=" + destination.table_list("t.txt", {"T100", "Gaps", "No Such", "T100"})});
-    EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
+    // A listed table is missing: the run did not do all it was asked.
+    EXPECT_EQ(result.exit_code, 1) << result.out << result.err;
     EXPECT_EQ(result.out, "Converting database " + rows_mdb_path() +
                               "(4 tables)\n"
                               "Converting table Gaps(4 records)\n"
-                              "Converting table T100(100 records)\n");
+                              "Converting table T100(100 records)\n" +
+                              summary_line(2, 1, 0, 104, 0));
     EXPECT_EQ(result.err, "Table No Such not exists\n");
     EXPECT_EQ(row_count(destination.session(), "ROWS", "T100"), 100);
     EXPECT_EQ(catalogue_tables(destination.session(), "ROWS"),
@@ -88,10 +90,21 @@ TEST(table_list_test, a_silent_run_prints_nothing_and_converts) {
     const process_result result =
         destination.convert({"--src=" + rows_mdb_path(), "--schema=rows", "--silent",
                              "--tab_file=" + destination.table_list("t.txt", {"Gaps", "No Such"})});
-    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(row_count(destination.session(), "ROWS", "Gaps"), 4);
+}
+
+TEST(table_list_test, a_list_of_missing_names_converts_nothing_and_exits_with_255) {
+    agent_destination destination;
+    const process_result result = destination.convert(
+        {"--src=" + rows_mdb_path(), "--schema=rows",
+         "--tab_file=" + destination.table_list("t.txt", {"No Such", "Nor This"})});
+    EXPECT_EQ(result.exit_code, 255) << result.out << result.err;
+    EXPECT_EQ(result.out, "Converting database " + rows_mdb_path() + "(2 tables)\n" +
+                              summary_line(0, 2, 0, 0, 0));
+    EXPECT_EQ(result.err, "Table No Such not exists\nTable Nor This not exists\n");
 }
 
 TEST(table_list_test, without_a_list_no_table_is_converted) {
@@ -99,7 +112,8 @@ TEST(table_list_test, without_a_list_no_table_is_converted) {
     const process_result result =
         destination.convert({"--src=" + rows_mdb_path(), "--schema=rows"});
     EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
-    EXPECT_EQ(result.out, "Converting database " + rows_mdb_path() + "(0 tables)\n");
+    EXPECT_EQ(result.out, "Converting database " + rows_mdb_path() + "(0 tables)\n" +
+                              summary_line(0, 0, 0, 0, 0));
     EXPECT_TRUE(catalogue_tables(destination.session(), "ROWS").empty());
 }
 
@@ -128,7 +142,8 @@ TEST(profile_test, converts_a_stored_query_as_a_table_beside_the_listed_tables) 
     EXPECT_EQ(result.out, "Converting database " + rows_mdb_path() +
                               "(1 tables)\n"
                               "Converting table Big gaps(2 records)\n"
-                              "Converting table T100(100 records)\n");
+                              "Converting table T100(100 records)\n" +
+                              summary_line(2, 0, 0, 102, 0));
     odbc_session& db = destination.session();
     EXPECT_EQ(catalogue_tables(db, "FROMPROFILE"), (std::vector<std::string>{"Big_gaps", "T100"}));
     const db_result rows =

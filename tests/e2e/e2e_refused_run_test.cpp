@@ -35,7 +35,7 @@ TEST_P(refused_run_test, reports_the_error_converts_nothing_and_exits_with_255) 
     arguments.push_back("--user=" + destination.database().user());
     const process_result result = destination.run(arguments);
     EXPECT_EQ(result.exit_code, 255);
-    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.out, c.out + summary_line(0, 0, 0, 0, 0));
     EXPECT_EQ(result.err, "");
     EXPECT_TRUE(catalogue_tables(destination.session(), "REFUSED").empty());
 }

@@ -39,8 +39,9 @@ TEST(e2e_stale_count, a_table_counted_as_empty_converts_every_row) {
         destination.convert({"--src=" + stale, "--schema=stale",
                              "--tab_file=" + destination.table_list("t.txt", {"T100"})});
     EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
-    EXPECT_EQ(result.out,
-              "Converting database " + stale + "(1 tables)\nConverting table T100(0 records)\n");
+    EXPECT_EQ(result.out, "Converting database " + stale +
+                              "(1 tables)\nConverting table T100(0 records)\n" +
+                              summary_line(1, 0, 0, 100, 0));
     EXPECT_EQ(row_count(destination.session(), "STALE", "T100"), 100);
 }
 
