@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tk/tk_cmdli.h"
+#include "tk/tk_product.h"
 
 // Option codes of the agent's command line.
 enum agent_option : int {
@@ -33,5 +34,5 @@ extern const tk_cmdli_option agent_options[19];
 // a level-1 tk_exception.
 bool parse_cmd_line(int argc, char** argv);
 
-inline constexpr int agent_major_version = 1;
-inline constexpr int agent_minor_version = 1;
+inline constexpr int agent_major_version = tk_product_major_version;
+inline constexpr int agent_minor_version = tk_product_minor_version;
