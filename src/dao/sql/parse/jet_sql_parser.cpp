@@ -751,11 +751,13 @@ class parser {
                 }
                 expression_error();
             case jet_sql_token_kind::word:
-                if (token.is_word("TRUE") || token.is_word("YES") || token.is_word("FALSE") ||
-                    token.is_word("NO")) {
+                if (token.is_word("TRUE") || token.is_word("YES") || token.is_word("ON") ||
+                    token.is_word("FALSE") || token.is_word("NO") || token.is_word("OFF")) {
                     next();
                     auto expr = node(jet_sql_expr_kind::boolean_literal, begin);
-                    expr->integer = (token.is_word("TRUE") || token.is_word("YES")) ? -1 : 0;
+                    expr->integer =
+                        (token.is_word("TRUE") || token.is_word("YES") || token.is_word("ON")) ? -1
+                                                                                               : 0;
                     return expr;
                 }
                 if (token.is_word("NULL")) {
@@ -846,4 +848,22 @@ std::unique_ptr<jet_sql_select> jet_sql_parse(std::u16string_view sql) {
     }
     parser p(sql);
     return p.statement();
+}
+
+std::u16string_view jet_sql_statement_body(std::u16string_view sql) {
+    std::vector<jet_sql_token> tokens;
+    try {
+        tokens = jet_sql_tokenize(sql);
+    } catch (const jet_sql_error&) {
+        return sql;
+    }
+    size_t last = tokens.size() - 1;  // the end token
+    if (last > 0 && tokens[last - 1].is_symbol(u";")) {
+        --last;
+    }
+    if (last >= 3 && tokens[last - 3].is_word("WITH") && tokens[last - 2].is_word("OWNERACCESS") &&
+        tokens[last - 1].is_word("OPTION")) {
+        last -= 3;
+    }
+    return last == 0 ? sql.substr(0, 0) : sql.substr(0, tokens[last - 1].end);
 }

@@ -218,7 +218,7 @@ text type_code(jet_sql_type type);
 std::int32_t text_bound(const typed& t);
 // Takes in what an operand contributes: aggregates, FROM items, loose columns.
 void absorb(typed& out, const typed& in);
-// The type of + - * on two numbers: at least Long, a Single meeting a Long makes a Double.
+// The type of + - * on two numbers: at least Long, Double as soon as a Single takes part.
 jet_sql_type arithmetic_type(jet_sql_type a, jet_sql_type b);
 text op_symbol(jet_sql_op op);
 bool is_text_literal(const typed& t);
