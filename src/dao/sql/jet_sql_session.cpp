@@ -16,6 +16,9 @@ class jet_sql_session::catalog : public jet_sql_catalog {
     const jet_sql_table_info* find_table(std::u16string_view name) override {
         return session_.source_.find_table(name);
     }
+    std::optional<std::u16string> find_saved_query(std::u16string_view name) override {
+        return session_.source_.find_saved_query(name);
+    }
     std::u16string copy_name(const jet_sql_table_info& table) override {
         return session_.copy_of(table).name;
     }
