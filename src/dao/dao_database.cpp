@@ -156,7 +156,9 @@ std::vector<std::pair<std::u16string, std::u16string>> dao_database::stored_quer
     TK_TRACE(2, "dao_database::stored_queries");
     std::vector<std::pair<std::u16string, std::u16string>> listed;
     for (const auto& query : dao_call([this]() -> const auto& { return database_->querydefs(); })) {
-        if (dao_saved_query_listed(query)) {
+        // A query whose names are not all fields asks for their values, as a declared
+        // parameter does: no table can be made of it.
+        if (dao_saved_query_listed(query) && queries().translates(query.sql)) {
             listed.emplace_back(query.name, query.sql);
         } else {
             TK_WTRACE(2, u"Skip saved query '%s'", query.name.c_str());
