@@ -11,6 +11,8 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     nlohmann-json3-dev     # tests read the fixtures' JSON manifests
     libssl-dev             # salted password hashes in db2lite (PBKDF2)
+    bash-completion        # the tests of the completion scripts load its helpers
+    file                   # make package: CPack finds the binaries whose library dependencies it reads
     clang-format
 )
 
