@@ -33,6 +33,32 @@ for file in bin/MRVAGENT bin/db2lite "$odbcdir/libdb2lite.so" \
     [ -f "$usr/$file" ] || fail "$file is not installed"
 done
 
+# The wizard's desktop integration, once the wizard is built: a desktop that reads these files
+# lists the wizard, shows its icon and opens .mrv profiles with it.
+if [ -f "$usr/bin/mervane" ]; then
+    for file in share/man/man1/mervane.1.gz share/applications/com.quillmark.mervane.desktop \
+        share/metainfo/com.quillmark.mervane.metainfo.xml share/mime/packages/mervane-profile.xml \
+        share/mervane/help/mervane.html share/doc/mervane/copyright; do
+        [ -f "$usr/$file" ] || fail "$file is not installed"
+    done
+    ls "$usr"/share/icons/hicolor/*/apps/mervane.* >/dev/null 2>&1 || fail "no icon installed"
+    grep -q '^MimeType=application/x-mervane-profile;$' \
+        "$usr/share/applications/com.quillmark.mervane.desktop" || fail "the desktop entry opens no profile"
+    if command -v desktop-file-validate >/dev/null; then
+        desktop-file-validate "$usr/share/applications/com.quillmark.mervane.desktop" ||
+            fail "desktop entry"
+    fi
+    if command -v appstreamcli >/dev/null; then
+        appstreamcli validate --no-net "$usr/share/metainfo/com.quillmark.mervane.metainfo.xml" \
+            >"$work/appstream.log" 2>&1 || { cat "$work/appstream.log" >&2; fail "metainfo"; }
+    fi
+    if command -v update-mime-database >/dev/null; then
+        cp -r "$usr/share/mime" "$work/mime"
+        update-mime-database "$work/mime" && grep -q 'application/x-mervane-profile' "$work/mime/globs2" ||
+            fail "the MIME type does not claim *.mrv"
+    fi
+fi
+
 # Paths of the build machine: the source tree (the build tree is inside it) and the build tree.
 if leaks=$(grep -rlaF -e "$source" -e "$build" "$stage"); then
     fail "installed files name the build machine's folders: $leaks"
