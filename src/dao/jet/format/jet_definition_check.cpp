@@ -1,6 +1,9 @@
 #include "dao/jet/format/jet_definition_check.h"
 
+#include <algorithm>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "dao/jet/format/jet_table_definition.h"
 #include "tk/tk_utf.h"
@@ -49,6 +52,10 @@ std::string jet_definition_damage(const jet_table_definition& definition, bool j
     // Text and Binary keep at most 255 characters or bytes (two bytes a character in Jet 4).
     const std::size_t max_variable_length = jet3 ? 255 : 510;
     std::unordered_set<std::uint16_t> numbers;
+    std::unordered_set<std::uint16_t> variable_slots;
+    // [start, end) of each fixed column's bytes; two columns sharing bytes would read each
+    // other's values.
+    std::vector<std::pair<std::size_t, const jet_tdef_column*>> fixed_ranges;
     for (const auto& column : definition.columns) {
         if (column.number >= definition.max_columns || !numbers.insert(column.number).second) {
             return column_text(column) + " has a number the table does not have";
@@ -84,8 +91,22 @@ std::string jet_definition_damage(const jet_table_definition& definition, bool j
             if (static_cast<std::size_t>(column.fixed_offset) + column.length > page_size) {
                 return column_text(column) + " lies beyond the end of a row";
             }
+            // A Yes/No value is its null bit and takes no bytes.
+            if (column.type != jet_column_type::boolean && column.length > 0) {
+                fixed_ranges.emplace_back(column.fixed_offset, &column);
+            }
         } else if (column.var_index >= definition.variable_columns) {
             return column_text(column) + " has a variable-length slot the table does not have";
+        } else if (!variable_slots.insert(column.var_index).second) {
+            return column_text(column) + " shares its variable-length slot with another column";
+        }
+    }
+    std::sort(fixed_ranges.begin(), fixed_ranges.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 1; i < fixed_ranges.size(); ++i) {
+        const auto& [previous_start, previous] = fixed_ranges[i - 1];
+        if (previous_start + previous->length > fixed_ranges[i].first) {
+            return column_text(*fixed_ranges[i].second) + " shares its bytes with another column";
         }
     }
     return {};
