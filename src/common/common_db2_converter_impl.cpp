@@ -3,6 +3,7 @@
 #include "db2/db2_database.h"
 #include "tk/tk_string.h"
 #include "tk/tk_trace_log.h"
+#include "tk/tk_wipe.h"
 
 namespace {
 
@@ -41,6 +42,10 @@ std::unique_ptr<udb_database> db2_converter_impl::open_destination(bool uppercas
     std::unique_ptr<db2_database> destination = engine_.open_db(schema_, user_, password_);
     destination->set_uppercase(uppercase);
     return destination;
+}
+
+db2_converter_impl::~db2_converter_impl() {
+    tk_wipe(password_);
 }
 
 void db2_converter_impl::set_connection(std::u16string db_name, std::u16string user,
