@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
+#include <mutex>
 
 #include "tk/tk_exe_path.h"
 #include "tk/tk_utf.h"
@@ -75,6 +76,17 @@ void tk_trace_log::update_gate() noexcept {
     gate_.store(gate, std::memory_order_relaxed);
 }
 
+namespace {
+
+// Rows are read and sent on two threads, and both trace: a message is written whole, and
+// the first one truncates the file once.
+std::mutex& message_mutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+}  // namespace
+
 tk_trace_log* tk_trace_log::begin_message(std::int32_t level) {
     if (!exists()) {
         return nullptr;
@@ -112,6 +124,7 @@ void tk_trace_log::write_message(const char* bytes, size_t length) const {
 }
 
 void tk_trace_log::trace(std::int32_t level, const char* format, ...) {
+    const std::lock_guard lock(message_mutex());
     tk_trace_log* const log = begin_message(level);
     if (log == nullptr) {
         return;
@@ -140,6 +153,7 @@ void tk_trace_log::trace(std::int32_t level, const char* format, ...) {
 }
 
 void tk_trace_log::wtrace(std::int32_t level, const char16_t* format, ...) {
+    const std::lock_guard lock(message_mutex());
     tk_trace_log* const log = begin_message(level);
     if (log == nullptr) {
         return;
