@@ -12,6 +12,10 @@ packages=(
     nlohmann-json3-dev     # tests read the fixtures' JSON manifests
     libssl-dev             # salted password hashes in db2lite (PBKDF2)
     clang-format
+    qt6-base-dev qt6-base-dev-tools  # the wizard's widgets, its tests (Qt Test) and moc
+    libqt6svg6-dev         # the wizard's artwork is drawn from SVG
+    qtkeychain-qt6-dev     # the wizard keeps the DB2 password in the desktop keyring
+    xvfb xauth imagemagick # scripts/screenshots.sh shows the wizard in a virtual screen
 )
 
 missing=()
