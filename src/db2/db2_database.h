@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "db2/db2_recordset.h"
 #include "udb/udb_database.h"
 
 class db2_connection;
@@ -54,6 +55,12 @@ class db2_database : public udb_database {
     std::unique_ptr<db2_recordset> open_query(const std::u16string& name, const std::u16string& sql,
                                               std::int32_t flags);
 
+    // How the tables it opens send appended rows.
+    const db2_write_settings& write_settings() const noexcept { return write_settings_; }
+    void set_write_settings(const db2_write_settings& settings) noexcept {
+        write_settings_ = settings;
+    }
+
     // Table, column and index names in upper case.
     bool uppercase() const noexcept { return uppercase_; }
     void set_uppercase(bool uppercase) noexcept { uppercase_ = uppercase; }
@@ -70,4 +77,5 @@ class db2_database : public udb_database {
     bool uppercase_ = false;
     // Table name -> the origin its remark names, for the tables of the list that have one.
     std::map<std::u16string, udb_table_origin> origins_;
+    db2_write_settings write_settings_;
 };

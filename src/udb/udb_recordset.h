@@ -36,6 +36,10 @@ class udb_recordset {
     // `source` marks as identity: they get it back when the rows are flushed, starting
     // above the largest key. Nothing in the base.
     virtual void restore_lost_identities(const udb_schema& source);
+    // Waits until the rows appended so far have been handled (a destination may send them
+    // while later rows are read) and reports what became of them, so that an error of the
+    // source is told after those of the rows read before it.
+    virtual void settle() {}
     // Appended rows the destination has taken so far: sent, and not refused.
     virtual std::uint64_t rows_landed() const noexcept { return 0; }
 

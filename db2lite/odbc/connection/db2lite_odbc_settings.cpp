@@ -102,6 +102,14 @@ void db2lite_apply_setting(db2lite_connect_request& request, const std::string& 
         if (bytes > 0 && (unit.empty() || unit == "K" || unit == "M" || unit == "G")) {
             s.options.max_size_bytes = bytes;
         }
+    } else if (key == "ROUNDTRIPDELAY") {
+        char* end = nullptr;
+        const double ms = std::strtod(value.c_str(), &end);
+        // At most a minute: a delay is for measuring, not for hanging a program.
+        if (end != value.c_str() && ms >= 0 && ms <= 60000 &&
+            (overwrite || request.round_trip_delay.count() == 0)) {
+            request.round_trip_delay = std::chrono::microseconds(static_cast<long long>(ms * 1000));
+        }
     } else if (key == "BUSYTIMEOUT") {
         const long ms = std::strtol(value.c_str(), nullptr, 10);
         if (ms >= 0) {
@@ -115,7 +123,8 @@ void db2lite_read_data_source(db2lite_connect_request& request) {
         return;
     }
     for (const char* key :
-         {"Database", "StatementLog", "Synchronous", "BusyTimeout", "MaxSize", "UID"}) {
+         {"Database", "StatementLog", "Synchronous", "BusyTimeout", "MaxSize", "RoundTripDelay",
+          "UID"}) {
         char buffer[4096] = {};
         const int n = SQLGetPrivateProfileString(request.dsn.c_str(), key, "", buffer,
                                                  sizeof buffer, "odbc.ini");
