@@ -45,7 +45,7 @@ void db2lite_run_parameter_rows(db2lite_parameters& parameters, bool atomic,
             execution.row_count += run_row(r);
         } catch (db2lite_error& error) {
             error.set_row_number(static_cast<std::int64_t>(r + 1));
-            if (atomic) {
+            if (atomic || error.ends_statement()) {
                 throw;
             }
             execution.row_errors.push_back(std::move(error));
