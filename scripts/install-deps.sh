@@ -13,6 +13,10 @@ packages=(
     libssl-dev             # salted password hashes in db2lite (PBKDF2)
     clang-format
 )
+# `install-deps.sh fuzz`: the fuzz targets also need clang with libFuzzer and its sanitizers.
+if [ "${1:-}" = fuzz ]; then
+    packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
