@@ -3,7 +3,7 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps build test sanitize fuzz demo bench format clean
+.PHONY: all deps build test sanitize fuzz demo package bench format clean
 
 all: build
 
@@ -30,8 +30,14 @@ sanitize: deps $(ASAN_BUILD)/CMakeCache.txt
 fuzz:
 	@scripts/fuzz.sh
 
-demo: build
+# Only what the demo runs (the agent, the driver, the command), not the tests.
+demo: deps $(BUILD)/CMakeCache.txt
 	@scripts/demo.sh $(BUILD)
+
+# Debian packages in $(BUILD)/packages: mervane-agent, db2lite, and mervane with the wizard.
+package: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target mrv_installable
+	cd $(BUILD) && cpack --config CPackConfig.cmake
 
 bench: build
 	@scripts/bench.sh $(BUILD)
