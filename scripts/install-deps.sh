@@ -19,6 +19,10 @@ packages=(
     qtkeychain-qt6-dev     # the wizard keeps the DB2 password in the desktop keyring
     xvfb xauth imagemagick # scripts/screenshots.sh shows the wizard in a virtual screen
 )
+# `install-deps.sh fuzz`: the fuzz targets also need clang with libFuzzer and its sanitizers.
+if [ "${1:-}" = fuzz ]; then
+    packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
