@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 
 #include "tk/tk_exception.h"
 #include "tk/tk_exe_path.h"
@@ -159,6 +160,17 @@ void tk_trace_log::update_gate() noexcept {
     gate_.store(gate, std::memory_order_relaxed);
 }
 
+namespace {
+
+// Rows are read and sent on two threads, and both trace: a message is written whole, and
+// the first one truncates the file once.
+std::mutex& message_mutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+}  // namespace
+
 tk_trace_log* tk_trace_log::begin_message(std::int32_t level) {
     if (!exists()) {
         return nullptr;
@@ -201,6 +213,7 @@ void tk_trace_log::write_message(const char* bytes, size_t length) {
 }
 
 void tk_trace_log::trace(std::int32_t level, const char* format, ...) {
+    const std::lock_guard lock(message_mutex());
     tk_trace_log* const log = begin_message(level);
     if (log == nullptr) {
         return;
@@ -229,6 +242,7 @@ void tk_trace_log::trace(std::int32_t level, const char* format, ...) {
 }
 
 void tk_trace_log::wtrace(std::int32_t level, const char16_t* format, ...) {
+    const std::lock_guard lock(message_mutex());
     tk_trace_log* const log = begin_message(level);
     if (log == nullptr) {
         return;
