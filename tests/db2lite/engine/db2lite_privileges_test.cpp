@@ -166,6 +166,21 @@ TEST_F(db2lite_privileges, grants_follow_db2s_rules) {
     EXPECT_EQ(outcome(third, "SELECT COUNT(*) FROM MERVANE.T").first, -551);
 }
 
+// A prepared statement is checked again when a REVOKE has changed the catalog.
+TEST_F(db2lite_privileges, a_revoke_reaches_a_statement_prepared_before_it) {
+    run("GRANT SELECT ON T TO READER");
+    statement prepared(reader_);
+    ASSERT_EQ(prepared.prepare("SELECT COUNT(*) FROM MERVANE.T"), SQL_SUCCESS)
+        << describe(prepared.diag());
+    ASSERT_EQ(prepared.execute(), SQL_SUCCESS) << describe(prepared.diag());
+    prepared.close();
+    run("REVOKE SELECT ON T FROM READER");
+    EXPECT_EQ(prepared.execute(), SQL_ERROR);
+    const auto records = prepared.diag();
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records[0].native, -551);
+}
+
 TEST(db2lite_privileges_command, create_and_adduser_name_the_administrator) {
     db2lite_fixture db;
     std::string output;
