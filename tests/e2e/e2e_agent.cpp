@@ -15,7 +15,9 @@ process_options agent_destination::options() const {
     for (const auto& [name, value] : database_.environment()) {
         options.environment.push_back(name + "=" + value);
     }
-    // The agent writes its temporary Access system database into its working folder.
+    // The agent writes its temporary Access system database into $TMPDIR: the working
+    // folder, so that a test sees what a run leaves behind.
+    options.environment.push_back("TMPDIR=" + folder_.path());
     options.working_folder = folder_.path();
     return options;
 }
