@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "db2/db2_recordset.h"
 #include "udb/udb_database.h"
 
 class db2_connection;
@@ -23,6 +26,11 @@ class db2_database : public udb_database {
     std::unique_ptr<udb_recordset> create_table(const std::u16string& table,
                                                 const udb_schema& schema,
                                                 const udb_indexes& indexes) override;
+    // The table and its remark in one unit of work; its indexes follow, as create_table's.
+    std::unique_ptr<udb_recordset> create_table_from(const std::u16string& table,
+                                                     const udb_schema& schema,
+                                                     const udb_indexes& indexes,
+                                                     const udb_table_origin& origin) override;
     // Drops the table; false (and the table kept in the list) when DB2 refuses.
     bool delete_tab(const std::u16string& table) override;
     std::unique_ptr<udb_recordset> get_table(const std::u16string& table,
@@ -35,10 +43,23 @@ class db2_database : public udb_database {
     std::unique_ptr<udb_validator> table_name_validator(
         const std::vector<std::u16string>& source_tables) const override;
 
+    // Tables this program made carry their origin as their remark (COMMENT ON TABLE).
+    std::optional<std::u16string> table_made_from(const std::u16string& source) const override;
+    std::optional<udb_table_origin> table_origin(const std::u16string& table) const override;
+    // A remark longer than DB2 keeps (254 bytes) is not written: the table is then found
+    // by its name alone, as one without a mark.
+    void set_table_origin(const std::u16string& table, const udb_table_origin& origin) override;
+
     // The typed forms of get_table and get_query.
     std::unique_ptr<db2_recordset> open_table(const std::u16string& table, std::int32_t flags);
     std::unique_ptr<db2_recordset> open_query(const std::u16string& name, const std::u16string& sql,
                                               std::int32_t flags);
+
+    // How the tables it opens send appended rows.
+    const db2_write_settings& write_settings() const noexcept { return write_settings_; }
+    void set_write_settings(const db2_write_settings& settings) noexcept {
+        write_settings_ = settings;
+    }
 
     // Table, column and index names in upper case.
     bool uppercase() const noexcept { return uppercase_; }
@@ -46,8 +67,15 @@ class db2_database : public udb_database {
 
   private:
     void read_index_names();
+    void read_origins();
+    std::unique_ptr<udb_recordset> create(const std::u16string& table, const udb_schema& schema,
+                                          const udb_indexes& indexes,
+                                          const udb_table_origin* origin);
 
     db2_connection& connection_;
     db2_in_validator& index_names_;
     bool uppercase_ = false;
+    // Table name -> the origin its remark names, for the tables of the list that have one.
+    std::map<std::u16string, udb_table_origin> origins_;
+    db2_write_settings write_settings_;
 };

@@ -32,6 +32,8 @@ db2lite_error unterminated_string(std::string_view beginning);
 db2lite_error invalid_hex_constant(std::string_view text);
 db2lite_error invalid_numeric_literal(std::string_view text);
 db2lite_error name_too_long(std::string_view name, int maximum);
+// SQL0102N: a string constant longer than its context allows (a remark over 254 bytes).
+db2lite_error string_constant_too_long(std::string_view beginning);
 db2lite_error undefined_name(std::string_view name, object_kind kind);
 db2lite_error column_not_valid(std::string_view name);
 db2lite_error column_not_in_table(std::string_view column, std::string_view table);
@@ -84,6 +86,13 @@ db2lite_error no_primary_key(std::string_view table);
 db2lite_error not_authorized(std::string_view operation, std::string_view object);
 
 // Call-level errors.
+// DB2's authorization messages: SQL0551N (a privilege on an object), SQL0552N (an
+// authority), SQL0554N (a grant to oneself), SQL0556N (a revoke of what is not held).
+db2lite_error not_authorized_for(std::string_view authorization_id, std::string_view operation,
+                                 std::string_view object);
+db2lite_error no_authority(std::string_view authorization_id, std::string_view operation);
+db2lite_error grant_to_self();
+db2lite_error revoke_not_held(std::string_view authorization_id);
 db2lite_error function_sequence_error();
 db2lite_error invalid_argument_value();
 db2lite_error invalid_string_length();

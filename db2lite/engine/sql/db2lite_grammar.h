@@ -95,7 +95,14 @@ class db2lite_grammar {
     void column_alterations(db2lite_alter_table& alter, const std::string& column);
     db2lite_ast alter_table();
     db2lite_ast drop();
+    db2lite_ast comment();
     db2lite_ast set_schema();
+
+    // ---- GRANT and REVOKE (db2lite_parser_grant.cpp)
+
+    db2lite_ast grant(bool revoke);
+    std::string privilege(bool& on_schema_only);
+    db2lite_grantee grantee();
 
     // ---- INSERT, UPDATE, DELETE (db2lite_parser_dml.cpp)
 
