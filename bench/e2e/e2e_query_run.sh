@@ -29,7 +29,7 @@ rm -rf "$work"
 mkdir -p "$work"
 chmod 700 "$work"
 export ODBCSYSINI="$work" ODBCINI="$work/odbc.ini"
-query='SELECT f.Small, Count(*) AS Lines, Sum(g.Amount) AS Total, Max(f.Val) AS Top FROM Facts AS f INNER JOIN Facts AS g ON f.Num = g.ID GROUP BY f.Small;'
+query='SELECT f.Small, Count(*) AS Lines, Sum(g.Amount) AS Total, Max(f.Val) AS Highest FROM Facts AS f INNER JOIN Facts AS g ON f.Num = g.ID GROUP BY f.Small;'
 
 # A fresh database for each run, made outside the timing; $1: the [Selected Tables] line.
 fresh_database() {
