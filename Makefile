@@ -37,6 +37,7 @@ demo: deps $(BUILD)/CMakeCache.txt
 # Debian packages in $(BUILD)/packages: mervane-agent, db2lite, and mervane with the wizard.
 package: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target mrv_installable
+	rm -f $(BUILD)/packages/*.deb
 	cd $(BUILD) && cpack --config CPackConfig.cmake
 
 bench: build
