@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps build test sanitize tsan demo bench format clean
+.PHONY: all deps build test sanitize tsan demo package bench format clean
 
 all: build
 
@@ -37,8 +37,14 @@ tsan: deps $(TSAN_BUILD)/CMakeCache.txt
 	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
 		ctest --output-on-failure -j $(JOBS) -R '^common_'
 
-demo: build
+# Only what the demo runs (the agent, the driver, the command), not the tests.
+demo: deps $(BUILD)/CMakeCache.txt
 	@scripts/demo.sh $(BUILD)
+
+# Debian packages in $(BUILD)/packages: mervane-agent, db2lite, and mervane with the wizard.
+package: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target mrv_installable
+	cd $(BUILD) && cpack --config CPackConfig.cmake
 
 bench: build
 	@scripts/bench.sh $(BUILD)

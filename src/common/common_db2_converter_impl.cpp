@@ -7,6 +7,7 @@
 #include "db2/db2_database.h"
 #include "tk/tk_string.h"
 #include "tk/tk_trace_log.h"
+#include "tk/tk_wipe.h"
 
 namespace {
 
@@ -54,6 +55,10 @@ std::unique_ptr<udb_database> db2_converter_impl::open_destination(bool uppercas
              writing.pipelined ? " while the next ones are read" : "");
     destination->set_write_settings(writing);
     return destination;
+}
+
+db2_converter_impl::~db2_converter_impl() {
+    tk_wipe(password_);
 }
 
 void db2_converter_impl::set_connection(std::u16string db_name, std::u16string user,

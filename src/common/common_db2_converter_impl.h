@@ -15,7 +15,8 @@ class udb_database;
 class db2_converter_impl {
   public:
     explicit db2_converter_impl(tk_converter& settings);
-    virtual ~db2_converter_impl() = default;
+    // The password is wiped from memory with the settings.
+    virtual ~db2_converter_impl();
 
     db2_converter_impl(const db2_converter_impl&) = delete;
     db2_converter_impl& operator=(const db2_converter_impl&) = delete;
