@@ -2,7 +2,9 @@
 // that repeats the 300,000 rows of Facts `copies` times (a cross join with the first
 // `copies` rows of the same table), so that a source of 3,000,000 rows is made when the
 // benchmark runs instead of being stored. Prints rows landed, seconds and peak memory (KB).
-//   e2e_many_rows_memory BIG_MDB DSN USER SCHEMA COPIES [ARRAY] (the password on stdin)
+// With "in-turn" each array is sent by the reading thread when the next row needs its room,
+// as before the copy had two threads: the two side by side show what the second one gains.
+//   e2e_many_rows_memory BIG_MDB DSN USER SCHEMA COPIES [ARRAY [in-turn]] (password on stdin)
 #include <sys/resource.h>
 
 #include <chrono>
@@ -34,6 +36,7 @@ int main(int argc, char** argv) {
     if (argc > 6) {
         converter.db2().set_array_size(static_cast<std::uint32_t>(std::atoi(argv[6])));
     }
+    converter.db2().set_pipelined(argc <= 7 || std::string(argv[7]) != "in-turn");
     // The repeated rows repeat their keys: the table gets no primary key.
     converter.set_skip_indexes(true);
     converter.selection().emplace(

@@ -131,10 +131,12 @@ export_seconds=$(cut -d' ' -f1 "$work/export.txt" | median)
 # Peak memory against the rows: a source of 300,000 and one of 3,000,000 rows.
 many_rows_run() {
     fresh_database
-    printf '%s\n' "$password" | (cd "$work" && "$many_rows" "$big" MRVBENCH BENCH BIG "$1")
+    printf '%s\n' "$password" | (cd "$work" && "$many_rows" "$big" MRVBENCH BENCH BIG "$@")
 }
 read -r many_300k_rows many_300k_seconds many_300k_kb < <(many_rows_run 1)
 read -r many_3m_rows many_3m_seconds many_3m_kb < <(many_rows_run 10)
+# The same 300,000 rows with each array sent in turn by the reading thread.
+read -r _ in_turn_seconds in_turn_kb < <(many_rows_run 1 100 in-turn)
 
 # 1 ms of simulated network delay on every round trip: arrays of 100 rows and of more.
 : >"$work/latency.txt"
@@ -157,6 +159,8 @@ echo "  peak memory    $agent_kb KB (the table without rows: $definitions_kb KB)
 echo "  peak memory against the rows (a query repeating Facts, no indexes):"
 echo "                 $many_300k_rows rows: $many_300k_kb KB ($many_300k_seconds s);" \
     "$many_3m_rows rows: $many_3m_kb KB ($many_3m_seconds s)"
+echo "                 the 300,000 rows with each array sent in turn (one thread):" \
+    "$in_turn_seconds s, $in_turn_kb KB"
 echo "  with 1 ms of delay on every round trip (floor: one round trip per array):"
 while read -r size seconds kb cpu rows_landed; do
     round_trips=$(((rows + size - 1) / size))

@@ -515,3 +515,24 @@ TEST(db2_append, rows_with_large_objects_around_a_refused_row_keep_their_values)
 }
 
 }  // namespace
+
+TEST(db2_append, a_large_array_size_is_cut_to_what_memory_allows_for_wide_rows) {
+    db2_test_database db;
+    db.database->set_write_settings(db2_write_settings{32767, true});
+    udb_schema s;
+    s.add(t_ftd(4, u"ID", VT_I4, false, false));
+    s.add(t_ftd(16000, u"WIDE", VT_BSTR, false, false));
+    auto recordset = db.database->create_table(u"W", s, udb_indexes());
+    udb_record row = db2_test_record(s);
+    for (int i = 1; i <= 3; ++i) {
+        row[0].set_value(ole_variant(i));
+        row[1].set_value(ole_variant(std::u16string(16000, u'w')));
+        recordset->append_record(row);
+    }
+    recordset->flush();
+    // Three blocks of 16 MB at most, not three of 32767 rows of 32 KB each.
+    EXPECT_LE(as_db2(recordset).cache().rows() * 32002, db2_cache::max_block_bytes);
+    EXPECT_GT(as_db2(recordset).cache().rows(), 100u);
+    recordset.reset();
+    EXPECT_EQ(db.value(u"SELECT COUNT(*) FROM \"W\" WHERE LENGTH(\"WIDE\") = 16000"), "3");
+}
