@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps build test sanitize tsan demo package bench format clean
+.PHONY: all deps build test sanitize tsan fuzz demo package bench format clean
 
 all: build
 
@@ -37,6 +37,10 @@ tsan: deps $(TSAN_BUILD)/CMakeCache.txt
 	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
 		ctest --output-on-failure -j $(JOBS) -R '^common_'
 
+# Each fuzz target runs FUZZ_SECONDS seconds (default 30); see scripts/fuzz.sh.
+fuzz:
+	@scripts/fuzz.sh
+
 # Only what the demo runs (the agent, the driver, the command), not the tests.
 demo: deps $(BUILD)/CMakeCache.txt
 	@scripts/demo.sh $(BUILD)
@@ -44,13 +48,14 @@ demo: deps $(BUILD)/CMakeCache.txt
 # Debian packages in $(BUILD)/packages: mervane-agent, db2lite, and mervane with the wizard.
 package: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target mrv_installable
+	rm -f $(BUILD)/packages/*.deb
 	cd $(BUILD) && cpack --config CPackConfig.cmake
 
 bench: build
 	@scripts/bench.sh $(BUILD)
 
 format:
-	find src db2lite tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	find src db2lite tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD)
