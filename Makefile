@@ -1,9 +1,10 @@
 # Every target installs what is missing first, so each works on a fresh Debian 12 machine.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps build test sanitize fuzz demo package bench format clean
+.PHONY: all deps build test sanitize tsan fuzz demo package bench format clean
 
 all: build
 
@@ -26,6 +27,16 @@ sanitize: deps $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The thread sanitizer over the conversion tests (rows are read and sent on two threads);
+# it cannot share a build with the address sanitizer, so it has its own.
+$(TSAN_BUILD)/CMakeCache.txt: | deps
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMRV_SANITIZE_THREAD=ON -DMRV_BENCHMARKS=OFF
+
+tsan: deps $(TSAN_BUILD)/CMakeCache.txt
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target common_tests db2lite db2lite_driver
+	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+		ctest --output-on-failure -j $(JOBS) -R '^common_'
+
 # Each fuzz target runs FUZZ_SECONDS seconds (default 30); see scripts/fuzz.sh.
 fuzz:
 	@scripts/fuzz.sh
@@ -47,4 +58,4 @@ format:
 	find src db2lite tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD)

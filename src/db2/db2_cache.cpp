@@ -75,6 +75,9 @@ void db2_cache::allocate(const udb_schema& schema, const std::vector<SQLSMALLINT
                          const std::vector<std::uint32_t>& lengths, std::size_t banks) {
     TK_TRACE(1, "db2_cache::allocate");
     release_columns();
+    if (rows_ > rows_per_batch) {
+        limit_rows(schema, sql_types, lengths);
+    }
     banks_ = std::max<std::size_t>(banks, 1);
     pieces_.assign(banks_, db2_pieces());
     row_status_.assign(rows_, status_unset);
@@ -90,6 +93,29 @@ void db2_cache::allocate(const udb_schema& schema, const std::vector<SQLSMALLINT
     }
     first_get_data_column_ = columns_.size();
     fetch_rows_ = rows_;
+}
+
+void db2_cache::limit_rows(const udb_schema& schema, const std::vector<SQLSMALLINT>& sql_types,
+                           const std::vector<std::uint32_t>& lengths) {
+    std::size_t row_bytes = 0;
+    db2_pieces unused;
+    for (std::size_t i = 0; i < schema.size(); ++i) {
+        const t_ftd& field = schema[i];
+        const db2_cache_column probe(
+            unused, i, field.name, i < lengths.size() ? lengths[i] : field.size,
+            i < sql_types.size() ? sql_types[i] : SQL_WVARCHAR, field.type_detail, 1);
+        row_bytes += probe.element_size() + sizeof(SQLLEN);
+    }
+    const std::size_t fitting =
+        std::max<std::size_t>(max_block_bytes / std::max<std::size_t>(row_bytes, 1), 1);
+    if (fitting < rows_) {
+        TK_TRACE(3,
+                 "Rows of %d bytes go in arrays of %d rows, not %d: a larger array would take "
+                 "more than %d MB",
+                 static_cast<int>(row_bytes), static_cast<int>(fitting), static_cast<int>(rows_),
+                 static_cast<int>(max_block_bytes >> 20));
+        rows_ = fitting;
+    }
 }
 
 void db2_cache::release_columns() noexcept {

@@ -31,6 +31,9 @@ struct db2_refused_row {
 class db2_cache {
   public:
     static constexpr std::size_t rows_per_batch = 100;
+    // Arrays larger than the default are made smaller when one block of them would take
+    // more memory than this (wide text columns): memory stays bounded whatever the setting.
+    static constexpr std::size_t max_block_bytes = std::size_t{16} << 20;
 
     explicit db2_cache(std::size_t rows = rows_per_batch);
     ~db2_cache();
@@ -100,6 +103,8 @@ class db2_cache {
     using piece = db2_pieces::piece;
 
     void set_paramset_size(std::size_t count);
+    void limit_rows(const udb_schema& schema, const std::vector<SQLSMALLINT>& sql_types,
+                    const std::vector<std::uint32_t>& lengths);
     // SQLExecute with the data-at-execution dialogue; `only_row` restricts the pieces sent
     // to one row (a row executed by itself). Returns the final code.
     struct execution {

@@ -20,6 +20,10 @@ namespace {
 
 // Exact numbers travel as text: room for DECFLOAT(34) with sign, point and exponent.
 constexpr std::size_t number_text_chars = 64;
+// Large objects up to this size travel in the array like any value; only longer ones are
+// sent at execution, which costs calls per value (and round trips with some drivers).
+constexpr std::size_t inline_large_chars = 255;
+constexpr std::size_t inline_large_bytes = 512;
 // Pieces read with SQLGetData when the driver cannot say the total length.
 constexpr std::size_t unknown_length_chunk = 65536;
 
@@ -166,14 +170,14 @@ void db2_cache_column::set_exchange() {
         case SQL_BLOB:
             exchange_ = exchange::blob;
             c_type_ = SQL_C_BINARY;
-            element_size_ = 4;
+            element_size_ = inline_large_bytes;
             break;
         case SQL_CLOB:
         case SQL_DBCLOB:
         case SQL_XML:
             exchange_ = exchange::clob;
             c_type_ = SQL_C_WCHAR;
-            element_size_ = 4;
+            element_size_ = wide_element(inline_large_chars);
             break;
         default:
             exchange_ = exchange::text;
@@ -538,12 +542,23 @@ void db2_cache_column::write_large(std::size_t row, const ole_variant& value) {
             refuse_kind(value);
         }
         const ole_byte_array& bytes = value.get_array();
+        if (bytes.size() <= element_size_) {
+            if (!bytes.empty()) {
+                std::memcpy(slot(row), bytes.data(), bytes.size());
+            }
+            indicators_[row] = static_cast<SQLLEN>(bytes.size());
+            return;
+        }
         piece = pieces_of(row).add(row, number_, bytes.data(), bytes.size(),
                                    static_cast<SQLLEN>(bytes.size()), false);
         indicators_[row] = SQL_LEN_DATA_AT_EXEC(static_cast<SQLLEN>(bytes.size()));
     } else {
         // An empty text stays an empty text: storing it as NULL would change the row.
         const std::u16string_view text = text_of(value);
+        if (text.size() <= inline_large_chars) {
+            copy_text(row, text.data(), text.size());
+            return;
+        }
         piece = pieces_of(row).add(row, number_, text.data(), text.size() * sizeof(char16_t),
                                    SQL_NTS, true);
         indicators_[row] = SQL_DATA_AT_EXEC;

@@ -416,41 +416,48 @@ TEST(db2_append, writes_every_value_type_exactly) {
 }
 
 TEST(db2_append, sends_large_objects_piece_by_piece) {
-    db2_test_database db;
-    udb_schema s;
-    s.add(t_ftd(4, u"ID", VT_I4, false, false));
-    s.add(t_ftd(0, u"MEMO", VT_BSTR, false, false));
-    s.add(t_ftd(0, u"OLE", VT_BLOB, false, false));
-    s.add(t_ftd(10, u"TXT", VT_BSTR, false, false));
-    auto recordset = db.database->create_table(u"L", s, udb_indexes());
-    std::u16string memo(70000, u'x');
-    memo[0] = u'€';
-    memo[69999] = u'\'';
-    ole_byte_array blob(70000);
-    for (std::size_t i = 0; i < blob.size(); ++i) {
-        blob[i] = static_cast<std::uint8_t>(i * 7);
+    // In turn and through the sending thread, with arrays of one row and of many.
+    for (const db2_write_settings writing :
+         {db2_write_settings{100, false}, db2_write_settings{1, true},
+          db2_write_settings{2000, true}}) {
+        SCOPED_TRACE(std::to_string(writing.array_size) + (writing.pipelined ? " pipelined" : ""));
+        db2_test_database db;
+        db.database->set_write_settings(writing);
+        udb_schema s;
+        s.add(t_ftd(4, u"ID", VT_I4, false, false));
+        s.add(t_ftd(0, u"MEMO", VT_BSTR, false, false));
+        s.add(t_ftd(0, u"OLE", VT_BLOB, false, false));
+        s.add(t_ftd(10, u"TXT", VT_BSTR, false, false));
+        auto recordset = db.database->create_table(u"L", s, udb_indexes());
+        std::u16string memo(70000, u'x');
+        memo[0] = u'€';
+        memo[69999] = u'\'';
+        ole_byte_array blob(70000);
+        for (std::size_t i = 0; i < blob.size(); ++i) {
+            blob[i] = static_cast<std::uint8_t>(i * 7);
+        }
+        udb_record row = db2_test_record(
+            s, {ole_variant(1), ole_variant(memo), ole_variant(blob), ole_variant(u"")});
+        recordset->append_record(row);
+        // Empty memo and empty text stay empty, not NULL.
+        row[0].set_value(ole_variant(2));
+        row[1].set_value(ole_variant(u""));
+        row[2].set_value(ole_variant(ole_byte_array{}));
+        recordset->append_record(row);
+        row[0].set_value(ole_variant(3));
+        row[1].set_value(ole_variant(u"short"));
+        row[2].set_value(ole_variant::null_value());
+        recordset->append_record(row);
+        recordset->flush();
+        recordset.reset();
+        EXPECT_EQ(
+            db.rows(u"SELECT \"ID\", LENGTH(\"MEMO\"), LENGTH(\"OLE\"), \"TXT\" FROM \"L\" "
+                    u"ORDER BY 1"),
+            (table_rows{{"1", "70000", "70000", ""}, {"2", "0", "0", ""}, {"3", "5", "NULL", ""}}));
+        EXPECT_EQ(db.value(u"SELECT \"MEMO\" FROM \"L\" WHERE \"ID\" = 1"), tk_utf16_to_utf8(memo));
+        EXPECT_EQ(db.value(u"SELECT HEX(SUBSTR(\"OLE\", 69998, 3)) FROM \"L\" WHERE \"ID\" = 1"),
+                  "FB0209");
     }
-    udb_record row = db2_test_record(
-        s, {ole_variant(1), ole_variant(memo), ole_variant(blob), ole_variant(u"")});
-    recordset->append_record(row);
-    // Empty memo and empty text stay empty, not NULL.
-    row[0].set_value(ole_variant(2));
-    row[1].set_value(ole_variant(u""));
-    row[2].set_value(ole_variant(ole_byte_array{}));
-    recordset->append_record(row);
-    row[0].set_value(ole_variant(3));
-    row[1].set_value(ole_variant(u"short"));
-    row[2].set_value(ole_variant::null_value());
-    recordset->append_record(row);
-    recordset->flush();
-    recordset.reset();
-    EXPECT_EQ(
-        db.rows(u"SELECT \"ID\", LENGTH(\"MEMO\"), LENGTH(\"OLE\"), \"TXT\" FROM \"L\" "
-                u"ORDER BY 1"),
-        (table_rows{{"1", "70000", "70000", ""}, {"2", "0", "0", ""}, {"3", "5", "NULL", ""}}));
-    EXPECT_EQ(db.value(u"SELECT \"MEMO\" FROM \"L\" WHERE \"ID\" = 1"), tk_utf16_to_utf8(memo));
-    EXPECT_EQ(db.value(u"SELECT HEX(SUBSTR(\"OLE\", 69998, 3)) FROM \"L\" WHERE \"ID\" = 1"),
-              "FB0209");
 }
 
 TEST(db2_append, a_slot_that_held_null_takes_the_next_batchs_value) {
@@ -508,3 +515,24 @@ TEST(db2_append, rows_with_large_objects_around_a_refused_row_keep_their_values)
 }
 
 }  // namespace
+
+TEST(db2_append, a_large_array_size_is_cut_to_what_memory_allows_for_wide_rows) {
+    db2_test_database db;
+    db.database->set_write_settings(db2_write_settings{32767, true});
+    udb_schema s;
+    s.add(t_ftd(4, u"ID", VT_I4, false, false));
+    s.add(t_ftd(16000, u"WIDE", VT_BSTR, false, false));
+    auto recordset = db.database->create_table(u"W", s, udb_indexes());
+    udb_record row = db2_test_record(s);
+    for (int i = 1; i <= 3; ++i) {
+        row[0].set_value(ole_variant(i));
+        row[1].set_value(ole_variant(std::u16string(16000, u'w')));
+        recordset->append_record(row);
+    }
+    recordset->flush();
+    // Three blocks of 16 MB at most, not three of 32767 rows of 32 KB each.
+    EXPECT_LE(as_db2(recordset).cache().rows() * 32002, db2_cache::max_block_bytes);
+    EXPECT_GT(as_db2(recordset).cache().rows(), 100u);
+    recordset.reset();
+    EXPECT_EQ(db.value(u"SELECT COUNT(*) FROM \"W\" WHERE LENGTH(\"WIDE\") = 16000"), "3");
+}

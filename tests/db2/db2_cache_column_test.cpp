@@ -173,24 +173,28 @@ TEST(db2_cache_column_large_objects, become_pieces_sent_at_execution) {
     schema.add(t_ftd(2, u"Short", VT_BSTR, false, false));
     cache.allocate(schema, {SQL_CLOB, SQL_BLOB, SQL_WVARCHAR});
 
+    // Longer values than a row's slot holds are sent at execution.
+    const std::u16string long_text(300, u'x');
+    const ole_byte_array long_bytes(600, 9);
     udb_record row = db2_test_record(
-        schema,
-        {ole_variant(u"long text"), ole_variant(ole_byte_array{9, 8, 7}), ole_variant(u"ok")});
+        schema, {ole_variant(long_text), ole_variant(long_bytes), ole_variant(u"ok")});
     cache.store_row(0, row, 1);
     EXPECT_EQ(cache.piece_count(), 2u);
     EXPECT_EQ(cache.column(0).indicator(0), SQL_DATA_AT_EXEC);
-    EXPECT_EQ(cache.column(1).indicator(0), SQL_LEN_DATA_AT_EXEC(3));
+    EXPECT_EQ(cache.column(1).indicator(0), SQL_LEN_DATA_AT_EXEC(600));
 
-    // An empty memo is an empty piece, not NULL.
-    row[0].set_value(ole_variant(u""));
     // A value too long for the third column refuses the record: its pieces go too.
     row[2].set_value(ole_variant(u"too long"));
     EXPECT_THROW(cache.store_row(1, row, 2), db2_exception);
     EXPECT_EQ(cache.piece_count(), 2u);
+    // An empty memo stays an empty text, not NULL; a short value goes in its slot.
+    row[0].set_value(ole_variant(u""));
+    row[1].set_value(ole_variant(ole_byte_array{9, 8, 7}));
     row[2].set_value(ole_variant(u"ok"));
     cache.store_row(1, row, 2);
-    EXPECT_EQ(cache.column(0).indicator(1), SQL_DATA_AT_EXEC);
-    EXPECT_EQ(cache.piece_count(), 4u);
+    EXPECT_EQ(cache.column(0).indicator(1), SQL_NTS);
+    EXPECT_EQ(cache.column(1).indicator(1), 3);
+    EXPECT_EQ(cache.piece_count(), 2u);
 }
 
 TEST(db2_cache_rows, a_record_of_another_shape_fails_the_table_not_the_record) {
