@@ -71,6 +71,7 @@ void table_conversion::convert_entry(const std::u16string& name, const std::u16s
                 ++summary_.tables_skipped;
                 break;
             case outcome::missing:
+            case outcome::stopped:
                 ++summary_.tables_failed;
                 break;
         }
@@ -202,7 +203,7 @@ table_conversion::outcome table_conversion::convert(const std::u16string& name,
         cut_short_by_destination(e, *destination);
     }
     summary_.rows_landed += destination->rows_landed();
-    return outcome::converted;
+    return settings_.stop_requested() ? outcome::stopped : outcome::converted;
 }
 
 void table_conversion::copy_rows(udb_recordset& source, udb_recordset& destination) {
@@ -219,7 +220,8 @@ void table_conversion::copy_rows(udb_recordset& source, udb_recordset& destinati
         }
     };
     read([&] { source.reset(); });
-    while (!read([&] { return source.is_eof(); })) {
+    // A stop request ends the copy between two rows; the rows read so far still land.
+    while (!settings_.stop_requested() && !read([&] { return source.is_eof(); })) {
         TK_TRACE(1, "Converting %d record", static_cast<int>(record));
         const udb_record* row = read([&] { return source.get_item(); });
         if (row == nullptr) {

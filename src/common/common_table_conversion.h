@@ -41,7 +41,8 @@ class table_conversion : public udb_row_error_sink {
                         const udb_row_exception& error) override;
 
   private:
-    enum class outcome { converted, skipped, missing };
+    // A table the run was stopped in is not converted whole.
+    enum class outcome { converted, skipped, missing, stopped };
 
     outcome convert(const std::u16string& name, const std::u16string& sql);
     std::u16string destination_name(const std::u16string& name) const;
