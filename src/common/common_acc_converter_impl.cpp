@@ -6,6 +6,12 @@
 #include "tk/tk_exception.h"
 #include "tk/tk_string.h"
 #include "tk/tk_trace_log.h"
+#include "tk/tk_wipe.h"
+
+acc_converter_impl::~acc_converter_impl() {
+    tk_wipe(db_password_);
+    tk_wipe(ugl_password_);
+}
 
 void acc_converter_impl::store_ugl_settings(std::u16string_view workgroup_file,
                                             std::u16string_view user,

@@ -16,9 +16,6 @@ struct conversion_summary {
     std::uint64_t rows_refused = 0;
     // The run went through its whole selection.
     bool completed = false;
-    // The front end asked the run to stop (the wizard was closed): it ended between two rows
-    // or two tables, keeping what was sent.
-    bool stopped = false;
 
     // Every selected table converted whole, or was left alone on purpose.
     bool whole() const noexcept { return completed && tables_failed == 0 && rows_refused == 0; }

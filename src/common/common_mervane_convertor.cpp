@@ -52,8 +52,7 @@ void mervane_convertor::run() {
     summary_ = conversion_summary{};
     try {
         convert_selection();
-        summary_.stopped = stop_requested();
-        summary_.completed = !summary_.stopped;
+        summary_.completed = true;
     } catch (const tk_final_exception&) {
         // The error policy has spoken already.
     } catch (const tk_exception& e) {
@@ -104,10 +103,6 @@ void mervane_convertor::convert_selection() {
         table_conversion tables_of_run(*this, reporter_, uppercase_, *source_database, *destination,
                                        *validator, summary_);
         for (const auto& [name, sql] : selection()) {
-            if (stop_requested()) {
-                TK_TRACE(3, "The run was stopped");
-                break;
-            }
             tables_of_run.convert_entry(name, sql);
         }
     }

@@ -197,7 +197,6 @@ void wizard_run_test::closing_during_a_run_stops_it_and_keeps_the_rows_sent() {
     qInfo("the run stopped %lld ms after the wizard closed",
           static_cast<long long>(clock.elapsed()));
     const conversion_summary& summary = wizard.settings().summary();
-    QVERIFY(summary.stopped);
     QVERIFY(!summary.completed);
     QVERIFY(summary.rows_landed > 0);
     QVERIFY(summary.rows_landed < 300000);
