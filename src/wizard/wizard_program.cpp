@@ -20,10 +20,18 @@
 
 namespace {
 
+// Beside the program in a build tree; in the data folder once installed.
 QString default_help_file() {
     const QFileInfo executable(QString::fromStdU16String(tk_executable_wpath()));
-    return executable.absolutePath() + QLatin1Char('/') + executable.completeBaseName() +
-           QStringLiteral(".html");
+    const QString name = executable.completeBaseName() + QStringLiteral(".html");
+    const QString beside = executable.absolutePath() + QLatin1Char('/') + name;
+    if (QFileInfo(beside).isFile()) {
+        return beside;
+    }
+    const QString installed = executable.absolutePath() + QLatin1Char('/') +
+                              QLatin1String(tk_product_help_dir_from_bindir) + QLatin1Char('/') +
+                              name;
+    return QFileInfo(installed).isFile() ? QFileInfo(installed).absoluteFilePath() : beside;
 }
 
 }  // namespace

@@ -44,6 +44,8 @@ wizard_shell::wizard_shell(QString title, QPixmap icon_source, QPixmap watermark
     watermark_ = std::move(watermark);
     setPixmap(QWizard::LogoPixmap, header);
     setModal(true);
+    // Room for the longest texts of the pages beside the watermark.
+    setMinimumSize(680, 480);
     timer_.setObjectName(QStringLiteral("progress_timer"));
     connect(&timer_, &QTimer::timeout, this, [this] {
         if (wizard_page* page = current_wizard_page()) {

@@ -8,12 +8,14 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <clocale>
 #include <cstdio>
 
 #include "common/common_mervane_convertor.h"
 #include "wizard/wizard_error_dialogs.h"
 #include "wizard/wizard_error_handler.h"
+#include "wizard/wizard_progress_page.h"
 #include "wizard/wizard_set_query_dlg.h"
 #include "wizard/wizard_shell.h"
 #include "wizard_test_support.h"
@@ -100,7 +102,9 @@ int main(int argc, char** argv) {
             modal->findChild<QAbstractButton*>(QStringLiteral("button_2"))->click();
         });
         wizard.next();
-        QTest::qWaitFor([&] { return wizard.current() == 116; }, 60000);
+        if (!QTest::qWaitFor([&] { return wizard.current() == 116; }, 60000)) {
+            std::fprintf(stderr, "the run did not end\n");
+        }
         shoot(&wizard.shell(), QStringLiteral("wizard-6-finish-errors"));
     }
     {
@@ -117,7 +121,9 @@ int main(int argc, char** argv) {
         wizard.next();
         wizard.find<QAbstractButton>(QStringLiteral("button_1102"))->click();
         wizard.next();
-        QTest::qWaitFor([&] { return wizard.settings().current_record() > 60000; }, 120000);
+        if (!QTest::qWaitFor([&] { return wizard.settings().current_record() > 60000; }, 120000)) {
+            std::fprintf(stderr, "the run did not get far\n");
+        }
         shoot(&wizard.shell(), QStringLiteral("wizard-5-progress"));
         wizard.program().progress().stop_run();
     }
@@ -128,10 +134,11 @@ int main(int argc, char** argv) {
         shoot(&wizard.shell(), QStringLiteral("wizard-6-finish"));
         dlg_error_ex dialog(
             QStringLiteral("Internal error: \ncode=2e2e5c636f6d6d6f6e2f7564625f636f6e765c313234"));
-        dialog.show();
-        dialog.move(80, 120);
-        shoot(&dialog, QStringLiteral("dialog-internal-error"));
-        dialog.close();
+        wizard.boxes().then([](QWidget* modal) {
+            shoot(modal, QStringLiteral("dialog-internal-error"));
+            modal->findChild<QAbstractButton*>(QStringLiteral("button_1"))->click();
+        });
+        dialog.exec();
     }
     return 0;
 }
