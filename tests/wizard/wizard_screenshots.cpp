@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "common/common_mervane_convertor.h"
+#include "wizard/wizard_artwork.h"
 #include "wizard/wizard_error_dialogs.h"
 #include "wizard/wizard_error_handler.h"
 #include "wizard/wizard_progress_page.h"
@@ -72,6 +73,8 @@ int main(int argc, char** argv) {
     const QString source = QString::fromLocal8Bit(argv[2]);
     const QString big = QString::fromLocal8Bit(argv[3]);
     wizard_error_handler errors;
+    // The application icon as the desktop installs it, drawn from the same SVG.
+    wizard_icon(256).save(output_folder + QStringLiteral("/mervane-256.png"));
     db2lite_fixture database;
     database.use_environment();
     {
