@@ -20,18 +20,16 @@
 
 namespace {
 
-// Beside the program in a build tree; in the data folder once installed.
+// Beside the program under its name (a build tree), else where installation puts it, found
+// relative to the program so that a staged or moved installation finds its own help.
 QString default_help_file() {
     const QFileInfo executable(QString::fromStdU16String(tk_executable_wpath()));
     const QString name = executable.completeBaseName() + QStringLiteral(".html");
     const QString beside = executable.absolutePath() + QLatin1Char('/') + name;
-    if (QFileInfo(beside).isFile()) {
-        return beside;
-    }
     const QString installed = executable.absolutePath() + QLatin1Char('/') +
                               QLatin1String(tk_product_help_dir_from_bindir) + QLatin1Char('/') +
                               name;
-    return QFileInfo(installed).isFile() ? QFileInfo(installed).absoluteFilePath() : beside;
+    return !QFileInfo(beside).isFile() && QFileInfo(installed).isFile() ? installed : beside;
 }
 
 }  // namespace
