@@ -26,7 +26,7 @@ QPixmap wizard_icon(int size) {
 }
 
 QPixmap wizard_watermark() {
-    return render(QStringLiteral(":/mervane/watermark.svg"), QSize(164, 314));
+    return render(QStringLiteral(":/mervane/watermark.svg"), QSize(164, 434));
 }
 
 QPixmap wizard_header() {

@@ -14,7 +14,8 @@ db2_settings_page2::db2_settings_page2()
                   QStringLiteral("DB2 server connection settings")) {
     auto* layout = new QGridLayout(this);
     layout->addWidget(
-        make_text(QStringLiteral("Provide necessary information to establish connection with DB2 server.")),
+        make_text(QStringLiteral(
+            "Provide necessary information to establish connection with DB2 server.")),
         0, 0, 1, 2);
     layout->setRowMinimumHeight(1, 12);
     auto* database = add_control(1014, "edit", new QLineEdit(this));

@@ -71,7 +71,8 @@ dlg_error_ex::dlg_error_ex(const QString& message, QWidget* parent)
         done(result_copy);
     });
     connect(send, &QPushButton::clicked, this, [this] {
-        const QString title = wizard_shell::is_initialized() ? wizard_shell::ref().title() : QString();
+        const QString title =
+            wizard_shell::is_initialized() ? wizard_shell::ref().title() : QString();
         send_bug_report(title, message_);
         done(result_send_bug);
     });

@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "common/common_mervane_convertor.h"
@@ -19,7 +20,8 @@ gui_finish_page::gui_finish_page(QString success_text, QString error_text)
       error_text_(std::move(error_text)) {
     TK_TRACE(2, "gui_finish_page::ctor");
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(add_control(1313, "text", make_text(QStringLiteral("Conversion is Completed"))));
+    layout->addWidget(
+        add_control(1313, "text", make_text(QStringLiteral("Conversion is Completed"))));
     layout->addSpacing(8);
     auto* outcome = add_control(1314, "text", make_text(QString()));
     outcome->setTextFormat(Qt::PlainText);
@@ -29,7 +31,8 @@ gui_finish_page::gui_finish_page(QString success_text, QString error_text)
     list->hide();
     list->installEventFilter(this);
     layout->addWidget(list, 1);
-    auto* save = add_control(1116, "button", new QPushButton(QStringLiteral("&Save Settings"), this));
+    auto* save =
+        add_control(1116, "button", new QPushButton(QStringLiteral("&Save Settings"), this));
     save->setAutoDefault(false);
     auto* row = new QHBoxLayout;
     row->addWidget(save);
@@ -85,8 +88,9 @@ void gui_finish_page::on_eb_focus() {
     cursor.movePosition(QTextCursor::End);
     list->setTextCursor(cursor);
     list->ensureCursorVisible();
-    QMetaObject::invokeMethod(shell().button(QWizard::FinishButton), qOverload<>(&QWidget::setFocus),
-                              Qt::QueuedConnection);
+    // Moved once the list's own focus change has ended.
+    QTimer::singleShot(
+        0, this, [this] { shell().button(QWizard::FinishButton)->setFocus(Qt::OtherFocusReason); });
 }
 
 void gui_finish_page::on_save_settings() {

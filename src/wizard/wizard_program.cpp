@@ -52,11 +52,13 @@ wizard_program::wizard_program(const options& options) : options_(options) {
     if (!options_.arguments.isEmpty()) {
         // The whole command line names one profile; one that cannot be read changes nothing.
         try {
-            settings_->load_profile_file(options_.arguments.join(QLatin1Char(' ')).toStdU16String());
+            settings_->load_profile_file(
+                options_.arguments.join(QLatin1Char(' ')).toStdU16String());
         } catch (const tk_exception&) {
         }
     }
-    shell_ = std::make_unique<wizard_shell>(title(), wizard_icon(), wizard_watermark(), wizard_header());
+    shell_ =
+        std::make_unique<wizard_shell>(title(), wizard_icon(), wizard_watermark(), wizard_header());
     shell_->set_help_file(options_.help_file.isEmpty() ? default_help_file() : options_.help_file);
     welcome_ = new welcome_page;
     db2_page_ = new db2_settings_page2;
@@ -95,11 +97,13 @@ int wizard_program::exec() {
 bool wizard_check_qt_version(const char* runtime_version) {
     const QVersionNumber runtime = QVersionNumber::fromString(QLatin1String(runtime_version));
     const QVersionNumber built = QVersionNumber::fromString(QLatin1String(QT_VERSION_STR));
-    TK_TRACE(1, "Qt version=%X", static_cast<unsigned>(runtime.majorVersion() * 65536 + runtime.minorVersion()));
+    TK_TRACE(1, "Qt version=%X",
+             static_cast<unsigned>(runtime.majorVersion() * 65536 + runtime.minorVersion()));
     if (runtime.majorVersion() != built.majorVersion() || runtime < built) {
-        wizard_shell::error(QStringLiteral("Incorrect version of Qt. Qt %1\nor later is required to "
-                                           "proceed with the application.")
-                                .arg(QLatin1String(QT_VERSION_STR)));
+        wizard_shell::error(
+            QStringLiteral("Incorrect version of Qt. Qt %1\nor later is required to "
+                           "proceed with the application.")
+                .arg(QLatin1String(QT_VERSION_STR)));
         return false;
     }
     return true;

@@ -74,8 +74,10 @@ void progress_page::on_timer(int timer_id) {
                                            settings.current_record()));
     const std::u16string table = settings.current_table_name();
     static_cast<QLabel*>(control(1323))
-        ->setText(table.empty() ? QString()
-                                : QStringLiteral("Processing table '%1'").arg(QString::fromStdU16String(table)));
+        ->setText(
+            table.empty()
+                ? QString()
+                : QStringLiteral("Processing table '%1'").arg(QString::fromStdU16String(table)));
     if (finished) {
         shell().kill_timer();
         if (thread_) {

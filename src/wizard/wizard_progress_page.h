@@ -17,7 +17,8 @@ int wizard_progress_percent(std::uint32_t tables, std::uint32_t table_index, std
 // The run's thread: the settings object is the runnable, not owned.
 class conversion_thread : public tk_thread {
   public:
-    explicit conversion_thread(mervane_convertor& settings) : tk_thread(false), settings_(settings) {}
+    explicit conversion_thread(mervane_convertor& settings)
+        : tk_thread(false), settings_(settings) {}
 
   protected:
     tk_runnable* create_runnable() override;

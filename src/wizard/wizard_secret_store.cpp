@@ -1,7 +1,7 @@
 #include "wizard/wizard_secret_store.h"
 
-#include <QEventLoop>
 #include <qt6keychain/keychain.h>
+#include <QEventLoop>
 
 #include "tk/tk_trace_log.h"
 

@@ -28,9 +28,10 @@ sel_file_page::sel_file_page()
     : wizard_page(id, position::interior, 1002, QStringLiteral("Step 3 of 5"),
                   QStringLiteral("Select databases")) {
     auto* layout = new QGridLayout(this);
-    layout->addWidget(make_text(QStringLiteral(
-                          "On this page you can specify source database name and conversion settings.")),
-                      0, 0, 1, 3);
+    layout->addWidget(
+        make_text(QStringLiteral(
+            "On this page you can specify source database name and conversion settings.")),
+        0, 0, 1, 3);
     auto* source = add_control(1003, "edit", new QLineEdit(this));
     auto* browse = add_control(1107, "button", new QPushButton(QStringLiteral("Browse..."), this));
     browse->setAutoDefault(false);
@@ -50,12 +51,13 @@ sel_file_page::sel_file_page()
     layout->addWidget(make_text(QStringLiteral("DB2 sc&hema name:"), schema), 4, 0);
     layout->addWidget(schema, 4, 1);
 
-    auto* definitions = add_control(
-        1228, "check", new wizard_check_box(QStringLiteral("&Convert table definitions only"), this));
-    auto* skip_indexes =
-        add_control(1226, "check", new wizard_check_box(QStringLiteral("S&kip converting indexes"), this));
-    auto* uppercase =
-        add_control(1202, "check", new wizard_check_box(QStringLiteral("&Make names uppercase"), this));
+    auto* definitions =
+        add_control(1228, "check",
+                    new wizard_check_box(QStringLiteral("&Convert table definitions only"), this));
+    auto* skip_indexes = add_control(
+        1226, "check", new wizard_check_box(QStringLiteral("S&kip converting indexes"), this));
+    auto* uppercase = add_control(
+        1202, "check", new wizard_check_box(QStringLiteral("&Make names uppercase"), this));
     auto* options = new QVBoxLayout;
     options->addWidget(definitions);
     options->addWidget(skip_indexes);
@@ -69,7 +71,8 @@ sel_file_page::sel_file_page()
     const QString mode_texts[mode_radios] = {QStringLiteral("&Overwrite"), QStringLiteral("M&erge"),
                                              QStringLiteral("&Skip")};
     for (int mode = 0; mode < mode_radios; ++mode) {
-        auto* radio = add_control(first_mode_radio + mode, "radio", new QRadioButton(mode_texts[mode], group));
+        auto* radio = add_control(first_mode_radio + mode, "radio",
+                                  new QRadioButton(mode_texts[mode], group));
         modes_->addButton(radio, mode);
         group_layout->addWidget(radio);
     }
@@ -133,10 +136,10 @@ void sel_file_page::on_use_pwd() {
 }
 
 void sel_file_page::on_browse() {
-    const QString path = wizard_open_file(
-        this, QStringLiteral("Select MS Access database to convert"),
-        QStringLiteral("MS Access Databases (.mdb) (*.mdb);;All Files (*.*) (*)"),
-        wizard_text::from(wizard_text::get(control(1003))));
+    const QString path =
+        wizard_open_file(this, QStringLiteral("Select MS Access database to convert"),
+                         QStringLiteral("MS Access Databases (.mdb) (*.mdb);;All Files (*.*) (*)"),
+                         wizard_text::from(wizard_text::get(control(1003))));
     if (path.isEmpty()) {
         return;
     }
@@ -153,8 +156,9 @@ int sel_file_page::on_next() {
         return -1;
     }
     if (!tk_is_file_exist(settings.source(), 0)) {
-        wizard_shell::error(QStringLiteral("Source file does not exist.\r\n"
-                                           "Please verify the correct path was given."));
+        wizard_shell::error(
+            QStringLiteral("Source file does not exist.\r\n"
+                           "Please verify the correct path was given."));
         return -1;
     }
     try {

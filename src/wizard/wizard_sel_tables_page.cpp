@@ -117,7 +117,8 @@ bool sel_tables_page::in_either_list(const QString& name) const {
 }
 
 bool sel_tables_page::page_init() {
-    static_cast<QLabel*>(control(1337))->setText(QStringLiteral("Select MS Access tables to convert into DB2 format."));
+    static_cast<QLabel*>(control(1337))
+        ->setText(QStringLiteral("Select MS Access tables to convert into DB2 format."));
     static_cast<QLabel*>(control(1334))->setText(QStringLiteral("&Available tables:"));
     static_cast<QLabel*>(control(1312))->setText(QStringLiteral("&Selected tables:"));
     mervane_convertor& settings = mervane_convertor::ref();
@@ -187,7 +188,8 @@ void sel_tables_page::after_move(QListWidget* from, QListWidget* to, int row) {
 void sel_tables_page::on_add() {
     TK_TRACE(2, "sel_tables_page::on_add");
     const int row = available()->currentRow();
-    if (row < 0 || available()->currentItem() == nullptr || !available()->currentItem()->isSelected()) {
+    if (row < 0 || available()->currentItem() == nullptr ||
+        !available()->currentItem()->isSelected()) {
         return;
     }
     move_entry(available(), selected(), row);
@@ -197,7 +199,8 @@ void sel_tables_page::on_add() {
 void sel_tables_page::on_delete() {
     TK_TRACE(2, "sel_tables_page::on_delete");
     const int row = selected()->currentRow();
-    if (row < 0 || selected()->currentItem() == nullptr || !selected()->currentItem()->isSelected()) {
+    if (row < 0 || selected()->currentItem() == nullptr ||
+        !selected()->currentItem()->isSelected()) {
         return;
     }
     move_entry(selected(), available(), row);

@@ -83,7 +83,8 @@ bool set_query_dlg::is_select(const QString& text) {
         return true;
     }
     const QString rest = without_leading_blanks(text);
-    return rest.size() >= 6 && rest.left(6).compare(QLatin1String("SELECT"), Qt::CaseInsensitive) == 0;
+    return rest.size() >= 6 &&
+           rest.left(6).compare(QLatin1String("SELECT"), Qt::CaseInsensitive) == 0;
 }
 
 void set_query_dlg::accept() {

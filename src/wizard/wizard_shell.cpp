@@ -37,12 +37,15 @@ wizard_shell::wizard_shell(QString title, QPixmap icon_source, QPixmap watermark
     instance_ = this;
     setObjectName(QStringLiteral("wizard_shell"));
     setWizardStyle(QWizard::ModernStyle);
-    setOptions(QWizard::HaveHelpButton | QWizard::IndependentPages | QWizard::NoBackButtonOnStartPage);
+    setOptions(QWizard::HaveHelpButton | QWizard::IndependentPages |
+               QWizard::NoBackButtonOnStartPage);
     // The watermark belongs to the welcome and finish pages only (add_page); the others show
     // the header with the logo.
     watermark_ = std::move(watermark);
     setPixmap(QWizard::LogoPixmap, header);
     setModal(true);
+    // Room for the longest texts of the pages beside the watermark.
+    setMinimumSize(680, 480);
     timer_.setObjectName(QStringLiteral("progress_timer"));
     connect(&timer_, &QTimer::timeout, this, [this] {
         if (wizard_page* page = current_wizard_page()) {
@@ -139,7 +142,8 @@ wizard_page* wizard_shell::current_wizard_page() const {
 }
 
 int wizard_shell::nextId() const {
-    if (pending_next_ != -1) {
+    // While the sheet switches to the named page it asks again, for the new page's buttons.
+    if (pending_next_ != -1 && pending_next_ != currentId()) {
         return pending_next_;
     }
     return following(currentId());
@@ -161,7 +165,7 @@ void wizard_shell::initialize() {
     setWindowTitle(title_);
     setWindowIcon(QIcon(icon_source_));
     const QWidget* owner = parentWidget();
-    const QRect area = owner != nullptr ? owner->frameGeometry()
+    const QRect area = owner != nullptr      ? owner->frameGeometry()
                        : screen() != nullptr ? screen()->availableGeometry()
                                              : QRect();
     if (area.isValid()) {
@@ -233,7 +237,7 @@ void wizard_shell::kill_timer() {
 }
 
 void wizard_shell::go_to_page(int template_id) {
-    if (std::find(visitedIds().begin(), visitedIds().end(), template_id) != visitedIds().end()) {
+    if (visitedIds().contains(template_id)) {
         while (currentId() != template_id && visitedIds().size() > 1) {
             back();
         }

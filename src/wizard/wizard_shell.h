@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-
 class wizard_page;
 
 // The wizard's sheet: one modal QWizard in the modern style holding the seven pages. It

@@ -19,10 +19,11 @@ ugl_page::ugl_page()
     : wizard_page(id, position::interior, 1019, QStringLiteral("Step 2 of 5"),
                   QStringLiteral("MS Access user-level security settings")) {
     auto* layout = new QGridLayout(this);
-    layout->addWidget(make_text(QStringLiteral(
-                          "Specify MS Access user-level security settings. Leave all the fields empty\n"
-                          "if your database is not protected with MS Access user-level security.")),
-                      0, 0, 1, 2);
+    layout->addWidget(
+        make_text(QStringLiteral(
+            "Specify MS Access user-level security settings. Leave all the fields empty\n"
+            "if your database is not protected with MS Access user-level security.")),
+        0, 0, 1, 2);
     layout->setRowMinimumHeight(1, 12);
     auto* file = add_control(1003, "edit", new QLineEdit(this));
     auto* browse = add_control(1107, "button", new QPushButton(QStringLiteral("Browse..."), this));
@@ -33,7 +34,8 @@ ugl_page::ugl_page()
     for (QLineEdit* edit : {file, user, password}) {
         edit->setMaxLength(wizard_text::max_path);
     }
-    layout->addWidget(make_text(QStringLiteral("Path to &workgroup information file:"), file), 2, 0, 1, 2);
+    layout->addWidget(make_text(QStringLiteral("Path to &workgroup information file:"), file), 2, 0,
+                      1, 2);
     layout->addWidget(file, 3, 0);
     layout->addWidget(browse, 3, 1);
     layout->addWidget(make_text(QStringLiteral("&User name:"), user), 4, 0, 1, 2);
@@ -74,7 +76,8 @@ int ugl_page::on_next() {
     TK_TRACE(1, "ugl_page::on_next");
     store_settings();
     const acc_converter_impl& access = mervane_convertor::ref().acc();
-    TK_WTRACE(1, u"sys_db_path=%s, ugl_name=%s", access.ugl_file().c_str(), access.ugl_user().c_str());
+    TK_WTRACE(1, u"sys_db_path=%s, ugl_name=%s", access.ugl_file().c_str(),
+              access.ugl_user().c_str());
     if (access.ugl_file().empty()) {
         if (!access.ugl_user().empty()) {
             wizard_shell::message(
@@ -84,8 +87,9 @@ int ugl_page::on_next() {
         return 0;
     }
     if (!tk_is_file_exist(access.ugl_file(), 0)) {
-        wizard_shell::error(QStringLiteral("Workgroup information file does not exist.\r\n"
-                                           "Please verify the correct path was given."));
+        wizard_shell::error(
+            QStringLiteral("Workgroup information file does not exist.\r\n"
+                           "Please verify the correct path was given."));
         return -1;
     }
     bool workgroup_file = false;
@@ -97,10 +101,10 @@ int ugl_page::on_next() {
         return -1;
     }
     if (!workgroup_file) {
-        wizard_shell::error(QStringLiteral(
-            "The file does not comply with MS Access workgroup information\r\n"
-            "file format. Leave all the fields empty on this wizard page if your\r\n"
-            "database is not protected with MS Access user-level security."));
+        wizard_shell::error(
+            QStringLiteral("The file does not comply with MS Access workgroup information\r\n"
+                           "file format. Leave all the fields empty on this wizard page if your\r\n"
+                           "database is not protected with MS Access user-level security."));
         return -1;
     }
     if (access.ugl_user().empty()) {

@@ -17,17 +17,20 @@ QFont wizard_title_font() {
 
 welcome_page::welcome_page() : wizard_page(id, position::first, 1011) {
     auto* layout = new QVBoxLayout(this);
-    QLabel* title =
-        add_control(1337, "text", make_text(QStringLiteral("Welcome to the Database\nConversion Wizard\n")));
+    QLabel* title = add_control(
+        1337, "text", make_text(QStringLiteral("Welcome to the Database\nConversion Wizard\n")));
     layout->addWidget(title);
-    layout->addWidget(make_text(QStringLiteral("This wizard helps you convert MS Access database into\n"
-                                               "DB2 database. Click 'Next' to continue.")));
+    layout->addWidget(
+        make_text(QStringLiteral("This wizard helps you convert MS Access database into\n"
+                                 "DB2 database. Click 'Next' to continue.")));
     layout->addSpacing(12);
-    layout->addWidget(make_text(QStringLiteral("WARNING: conversion productivity strongly depends\n"
-                                               "on amount of available memory. It is recommended that\n"
-                                               "you exit all programs before continue with the wizard.")));
+    layout->addWidget(
+        make_text(QStringLiteral("WARNING: conversion productivity strongly depends\n"
+                                 "on amount of available memory. It is recommended that\n"
+                                 "you exit all programs before continue with the wizard.")));
     layout->addStretch(1);
-    auto* load = add_control(1115, "button", new QPushButton(QStringLiteral("&Load Settings"), this));
+    auto* load =
+        add_control(1115, "button", new QPushButton(QStringLiteral("&Load Settings"), this));
     load->setAutoDefault(false);
     auto* row = new QHBoxLayout;
     row->addWidget(load);
