@@ -9,7 +9,7 @@
 #include "agent/agent_usage.h"
 #include "common/common_error_handler.h"
 #include "common/common_mervane_convertor.h"
-#include "tk/tk_code_page.h"
+#include "tk/text/tk_code_page.h"
 #include "tk/tk_trace_log.h"
 
 const tk_cmdli_option agent_options[19] = {

@@ -3,8 +3,8 @@
 #include "common/common_dao_loader.h"
 #include "dao/dao_database.h"
 #include "dao/dao_engine.h"
+#include "tk/text/tk_string.h"
 #include "tk/tk_exception.h"
-#include "tk/tk_string.h"
 #include "tk/tk_trace_log.h"
 
 void acc_converter_impl::store_ugl_settings(std::u16string_view workgroup_file,

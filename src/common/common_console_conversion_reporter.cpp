@@ -1,6 +1,6 @@
 #include "common/common_console_conversion_reporter.h"
 
-#include "tk/tk_code_page.h"
+#include "tk/text/tk_code_page.h"
 #include "tk/tk_converter.h"
 
 console_conversion_reporter::console_conversion_reporter(const tk_converter& settings,

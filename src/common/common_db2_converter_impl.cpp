@@ -1,7 +1,7 @@
 #include "common/common_db2_converter_impl.h"
 
 #include "db2/db2_database.h"
-#include "tk/tk_string.h"
+#include "tk/text/tk_string.h"
 #include "tk/tk_trace_log.h"
 
 namespace {

@@ -2,17 +2,17 @@
 
 #include <utility>
 
-#include "db2/db2_connection.h"
-#include "db2/db2_exception.h"
-#include "db2/db2_in_validator.h"
-#include "db2/db2_indexes_initializer.h"
-#include "db2/db2_recordset.h"
-#include "db2/db2_schema_initializer.h"
-#include "db2/db2_sql_name.h"
-#include "db2/db2_statement.h"
-#include "db2/db2_tn_validator.h"
+#include "db2/cli/db2_connection.h"
+#include "db2/cli/db2_exception.h"
+#include "db2/cli/db2_statement.h"
+#include "db2/ddl/db2_indexes_initializer.h"
+#include "db2/ddl/db2_schema_initializer.h"
+#include "db2/names/db2_in_validator.h"
+#include "db2/names/db2_sql_name.h"
+#include "db2/names/db2_tn_validator.h"
+#include "db2/rows/db2_recordset.h"
+#include "tk/text/tk_string.h"
 #include "tk/tk_exception.h"
-#include "tk/tk_string.h"
 #include "tk/tk_trace_log.h"
 
 namespace {

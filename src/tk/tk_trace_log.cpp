@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <ctime>
 
-#include "tk/tk_exe_path.h"
-#include "tk/tk_utf.h"
-#include "tk/tk_wformat.h"
+#include "tk/files/tk_exe_path.h"
+#include "tk/text/tk_utf.h"
+#include "tk/text/tk_wformat.h"
 
 namespace {
 

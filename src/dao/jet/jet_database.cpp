@@ -7,8 +7,8 @@
 #include <map>
 
 #include "dao/jet/format/jet_properties.h"
+#include "tk/text/tk_utf.h"
 #include "tk/tk_trace_log.h"
-#include "tk/tk_utf.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "dao/jet/jet_relation.h"
 #include "dao/jet/jet_tabledef.h"
 
-// A stored query: its name and its catalogue id (the SQL text is rebuilt by the query
+// A stored query: its name and its catalog id (the SQL text is rebuilt by the query
 // layer from MSysQueries).
 struct jet_querydef {
     std::u16string name;
@@ -20,7 +20,7 @@ struct jet_querydef {
 
 // An open Access database: its table definitions (local, linked and system tables, as
 // DAO's TableDefs lists them, in name order), its stored queries and its relationships,
-// read from the catalogue when it is opened. Recordsets opened on it have their own
+// read from the catalog when it is opened. Recordsets opened on it have their own
 // libmdb handles; the database may be closed while they are open.
 class jet_database {
   public:

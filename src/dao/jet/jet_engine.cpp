@@ -4,8 +4,8 @@
 
 #include "dao/jet/jet_libmdb_handle.h"
 #include "dao/jet/jet_password.h"
+#include "tk/text/tk_utf.h"
 #include "tk/tk_trace_log.h"
-#include "tk/tk_utf.h"
 
 namespace {
 

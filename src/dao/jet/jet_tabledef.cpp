@@ -1,7 +1,7 @@
 #include "dao/jet/jet_tabledef.h"
 
+#include "tk/text/tk_utf.h"
 #include "tk/tk_trace_log.h"
-#include "tk/tk_utf.h"
 
 namespace {
 

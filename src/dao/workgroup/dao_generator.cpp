@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "tk/files/tk_file_system.h"
 #include "tk/tk_exception.h"
-#include "tk/tk_file_system.h"
 #include "tk/tk_trace_log.h"
 
 namespace {

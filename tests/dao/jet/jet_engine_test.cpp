@@ -11,7 +11,7 @@
 #include "dao/jet/jet_engine.h"
 #include "dao/jet/jet_libmdb_output.h"
 #include "jet_test_files.h"
-#include "tk/tk_utf.h"
+#include "tk/text/tk_utf.h"
 
 namespace {
 

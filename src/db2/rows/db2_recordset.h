@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db2/cli/db2_cli.h"
+#include "db2/cli/db2_statement.h"
+#include "db2/rows/db2_cache.h"
+#include "udb/udb_record.h"
+#include "udb/udb_recordset.h"
+
+class db2_connection;
+class udb_row_error_sink;
+
+// Open flag: the table was just created and is opened only to be written.
+inline constexpr std::int32_t db2_open_created = 2;
+
+// One DB2 table (or query result). It starts as a reader: it learns the columns from the
+// catalog, counts the rows and opens a cursor read in blocks of 100 rows. Appending
+// closes the cursor, switches the table's identity columns off so that the source's key
+// values go in, and sends rows in arrays of 100; flush sends the last rows and switches
+// the identities on again, restarting above the largest key.
+class db2_recordset : public udb_recordset {
+  public:
+    // Made by db2_database, which hands on its connection, its schema (the connection's
+    // current one) and its row-error sink (may be null).
+    // A table of the schema.
+    db2_recordset(db2_connection& connection, const std::u16string& schema,
+                  udb_row_error_sink* sink, const std::u16string& table, std::int32_t flags);
+    // The rows of a query.
+    db2_recordset(db2_connection& connection, const std::u16string& schema,
+                  udb_row_error_sink* sink, const std::u16string& name, const std::u16string& query,
+                  std::int32_t flags);
+    // Never raises. Rows left unsent because flush was not called are sent here, and what
+    // goes wrong is traced.
+    ~db2_recordset() override;
+
+    void append_record(const udb_record& record) override;
+    udb_record* get_item() override;
+    bool is_eof() override;
+    void next() override;
+    void reset() override;
+    // Sends the rows still waiting and restores the identity columns; refused rows go to
+    // the sink, other failures are raised.
+    void flush() override;
+    std::uint64_t rows_landed() const noexcept override { return cache_.rows_landed(); }
+
+    void set_row_error_sink(udb_row_error_sink* sink) noexcept { sink_ = sink; }
+
+    void disable_identity(const std::u16string& column);
+    void enable_identity(const std::u16string& column);
+    void disable_all_identities();
+    void enable_all_identities();
+
+    void init_cursor();
+    void deinit_cursor() noexcept;
+    void init_schema();
+
+    // The SQL type code each schema column was described with, and its length in
+    // characters (text) or bytes (binary), the size its column buffers are made for.
+    const std::vector<SQLSMALLINT>& sql_types() const noexcept { return sql_types_; }
+    const std::vector<std::uint32_t>& column_lengths() const noexcept { return column_lengths_; }
+    const db2_cache& cache() const noexcept { return cache_; }
+    db2_cache& cache() noexcept { return cache_; }
+    // Rows in the block fetched last.
+    std::size_t block_rows() const noexcept { return static_cast<std::size_t>(rows_fetched_); }
+    const std::u16string& schema_name() const noexcept { return schema_name_; }
+
+  private:
+    void describe_query_columns();
+    void fetch_block();
+    void send_rows(std::size_t count);
+    void report(std::vector<db2_refused_row>& refused);
+    void trace_refused(const std::vector<db2_refused_row>& refused) const;
+    void build_record();
+
+    db2_connection& connection_;
+    std::vector<SQLSMALLINT> sql_types_;
+    std::vector<std::uint32_t> column_lengths_;
+    std::int64_t current_row_ = -1;
+    SQLULEN rows_fetched_ = 0;
+    db2_cache cache_;
+    std::u16string schema_name_;
+    std::unique_ptr<db2_statement> read_statement_;
+    bool eof_ = false;
+    bool identities_disabled_ = false;
+    udb_record record_;
+    bool insert_started_ = false;
+    std::int64_t row_index_ = -1;
+    std::int32_t appended_ = 0;
+    udb_row_error_sink* sink_ = nullptr;
+};
