@@ -3,7 +3,7 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps build test sanitize demo bench format clean
+.PHONY: all deps build test sanitize demo package bench format clean
 
 all: build
 
@@ -26,8 +26,14 @@ sanitize: deps $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
-demo: build
+# Only what the demo runs (the agent, the driver, the command), not the tests.
+demo: deps $(BUILD)/CMakeCache.txt
 	@scripts/demo.sh $(BUILD)
+
+# Debian packages in $(BUILD)/packages: mervane-agent, db2lite, and mervane with the wizard.
+package: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target mrv_installable
+	cd $(BUILD) && cpack --config CPackConfig.cmake
 
 bench: build
 	@scripts/bench.sh $(BUILD)

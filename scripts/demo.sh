@@ -16,11 +16,12 @@ demo_user="${MRV_DEMO_USER:-DEMO}"
 demo_schema="${MRV_DEMO_SCHEMA:-VELO}"
 dsn=MRVDEMO
 
-# Built already by `make demo`; when run by hand, build what the demo needs.
+# Only what the demo runs is built, not the tests, so that a first run is quick.
 "$root/scripts/install-deps.sh"
 if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
+echo "== Building the agent, the db2lite driver and its command"
 cmake --build "$build" --target MRVAGENT db2lite db2lite_driver -j "$(nproc)" >/dev/null
 
 agent="$build/src/agent/MRVAGENT"

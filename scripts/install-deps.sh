@@ -11,7 +11,13 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     nlohmann-json3-dev     # tests read the fixtures' JSON manifests
     libssl-dev             # salted password hashes in db2lite (PBKDF2)
+    bash-completion        # the tests of the completion scripts load its helpers
+    file                   # make package: CPack finds the binaries whose library dependencies it reads
     clang-format
+    qt6-base-dev qt6-base-dev-tools  # the wizard's widgets, its tests (Qt Test) and moc
+    libqt6svg6-dev         # the wizard's artwork is drawn from SVG
+    qtkeychain-qt6-dev     # the wizard keeps the DB2 password in the desktop keyring
+    xvfb xauth imagemagick # scripts/screenshots.sh shows the wizard in a virtual screen
 )
 
 missing=()

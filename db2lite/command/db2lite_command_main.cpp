@@ -113,9 +113,10 @@ int run(int argc, char** argv) {
         r.directory = db2lite_absolute_path(required(a, "dir"));
         const auto driver = a.options.find("driver");
         r.driver = driver != a.options.end() ? db2lite_absolute_path(driver->second)
-                                             : db2lite_driver_beside_program();
+                                             : db2lite_default_driver();
         if (r.driver.empty()) {
-            throw std::invalid_argument("libdb2lite.so is not beside db2lite: give --driver");
+            throw std::invalid_argument(
+                "libdb2lite.so is neither beside db2lite nor installed with it: give --driver");
         }
         const auto log = a.options.find("statement-log");
         if (log != a.options.end()) {

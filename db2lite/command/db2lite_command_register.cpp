@@ -2,6 +2,7 @@
 #include "command/db2lite_command_register.h"
 
 #include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,16 +21,42 @@ std::string db2lite_absolute_path(const std::string& path) {
     return std::string(cwd) + "/" + path;
 }
 
-std::string db2lite_driver_beside_program() {
+namespace {
+
+// The folder this program runs from, with its final slash; empty when it cannot be read.
+std::string program_folder() {
     char self[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) {
         return {};
     }
-    std::string path(self, static_cast<std::size_t>(n));
-    path = path.substr(0, path.rfind('/') + 1) + "libdb2lite.so";
+    const std::string path(self, static_cast<std::size_t>(n));
+    return path.substr(0, path.rfind('/') + 1);
+}
+
+bool is_file(const std::string& path) {
     struct stat info {};
-    return stat(path.c_str(), &info) == 0 ? path : std::string();
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+}  // namespace
+
+std::string db2lite_default_driver() {
+    const std::string folder = program_folder();
+    if (folder.empty()) {
+        return {};
+    }
+    // Relative to the program rather than an absolute path, so that an installation staged
+    // under DESTDIR or moved to another prefix still finds its own driver.
+    for (const std::string& candidate :
+         {folder + "libdb2lite.so", folder + DB2LITE_DRIVER_FROM_BINDIR + "/libdb2lite.so"}) {
+        if (is_file(candidate)) {
+            char resolved[PATH_MAX];
+            return realpath(candidate.c_str(), resolved) != nullptr ? std::string(resolved)
+                                                                    : candidate;
+        }
+    }
+    return {};
 }
 
 void db2lite_register(const db2lite_registration& r) {

@@ -15,6 +15,7 @@ struct db2lite_registration {
 // ODBCSYSINI=DIR ODBCINI=DIR/odbc.ini find both without any system file.
 void db2lite_register(const db2lite_registration& registration);
 
-// libdb2lite.so beside this program, or empty when it is not there.
-std::string db2lite_driver_beside_program();
+// libdb2lite.so beside this program (a build tree), else where installation puts it relative
+// to this program (the ODBC driver folder under the same prefix); empty when neither exists.
+std::string db2lite_default_driver();
 std::string db2lite_absolute_path(const std::string& path);

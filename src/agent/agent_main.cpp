@@ -1,3 +1,5 @@
+#include <sys/prctl.h>
+
 #include <clocale>
 #include <exception>
 #include <iterator>
@@ -17,6 +19,9 @@
 // rows were refused or a listed table is missing, -1 when nothing was converted or the run
 // was cut short.
 int main(int argc, char** argv) {
+    // The process holds passwords: no core dump of it is written, and other processes of the
+    // same user cannot attach to it or read its memory.
+    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
     // Arguments, file names and messages are in the locale's character set. Numbers keep the
     // C form ('.' as decimal point) whatever the locale: they are written into SQL text and
     // read back from it.
@@ -45,6 +50,11 @@ int main(int argc, char** argv) {
         exit_code = -1;
     } catch (const std::exception& e) {
         fatal_exit(e.what());
+    }
+    // The trace the user asked for is part of the run: a log that could not be written (a
+    // full disk) fails the run even when the conversion went through.
+    if (!trace_log.failure().empty()) {
+        fatal_exit(trace_log.failure());
     }
     return exit_code;
 }

@@ -2,14 +2,19 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <iterator>
+#include <optional>
+#include <set>
 #include <string>
 
 #include "agent/agent_fatal_exit.h"
+#include "agent/agent_secrets.h"
 #include "agent/agent_tab_file.h"
 #include "agent/agent_usage.h"
 #include "common/common_error_handler.h"
 #include "common/common_mervane_convertor.h"
 #include "tk/text/tk_code_page.h"
+#include "tk/text/tk_wipe.h"
 #include "tk/tk_trace_log.h"
 
 const tk_cmdli_option agent_options[19] = {
@@ -27,7 +32,9 @@ const tk_cmdli_option agent_options[19] = {
 
 namespace {
 
-// Options that only count when no profile was loaded: the last occurrence wins.
+// Options read into local strings and applied once every argument is read: the last
+// occurrence wins. The DB2 connection options count only when no profile was loaded (the
+// profile holds them); the Access password and the workgroup options count either way.
 struct collected_options {
     std::u16string db_password;
     std::u16string dest;
@@ -37,6 +44,16 @@ struct collected_options {
     std::u16string ugl_file;
     std::u16string ugl_user;
     std::u16string ugl_password;
+    std::set<int> given;
+
+    collected_options() = default;
+    collected_options(const collected_options&) = delete;
+    collected_options& operator=(const collected_options&) = delete;
+    ~collected_options() {
+        tk_wipe(db_password);
+        tk_wipe(password);
+        tk_wipe(ugl_password);
+    }
 
     std::u16string* field(int code) {
         switch (code) {
@@ -58,7 +75,52 @@ struct collected_options {
                 return nullptr;
         }
     }
+    bool has(int code) const { return given.count(code) != 0; }
 };
+
+bool is_password_option(int code) {
+    return code == option_accp || code == option_pswd || code == option_uglp;
+}
+
+struct password_source {
+    int option;
+    const char* option_text;
+    const char* variable;
+    const char* prompt;
+};
+
+constexpr password_source password_sources[] = {
+    {option_pswd, "--pswd=", "MRV_DB2_PASSWORD", "DB2 password: "},
+    {option_accp, "--accp=", "MRV_ACCESS_PASSWORD", "MS Access database password: "},
+    {option_uglp, "--uglp=", "MRV_WORKGROUP_PASSWORD", "MS Access workgroup password: "},
+};
+
+// A password option with a value is taken as it is; given empty, the password is asked at
+// the terminal; not given, it comes from its environment variable when that is set. True
+// when a password was given one of these ways.
+bool resolve_password(collected_options& collected, const password_source& source) {
+    std::u16string& target = *collected.field(source.option);
+    std::optional<std::string> secret;
+    if (collected.has(source.option)) {
+        if (!target.empty()) {
+            return true;
+        }
+        secret = agent_ask_at_terminal(source.prompt);
+        if (!secret) {
+            fatal_exit(std::string("The password of ") + source.option_text +
+                       " cannot be asked: there is no terminal. Set " + source.variable +
+                       " instead.");
+        }
+    } else {
+        secret = agent_take_environment(source.variable);
+        if (!secret) {
+            return false;
+        }
+    }
+    target = tk_ansi_to_wide(*secret);
+    tk_wipe(*secret);
+    return true;
+}
 
 // Only the plain decimal forms 0 to 3 are modes: "03", "+1", " 1", "" and "4" are not.
 bool parse_mode(const char* text, std::int32_t& mode) {
@@ -96,6 +158,13 @@ bool parse_cmd_line(int argc, char** argv) {
             case option_uglp:
             case option_user:
                 *collected.field(code) = tk_ansi_to_wide(value);
+                collected.given.insert(code);
+                if (is_password_option(code)) {
+                    // Out of the process's command line from now on (ps shows it until
+                    // here); the arguments are the process's own, writable memory.
+                    char* argument = const_cast<char*>(reader.argument());
+                    agent_hide_argument_value(argument, static_cast<std::size_t>(value - argument));
+                }
                 break;
             case option_dest:
                 collected.dest = tk_ansi_to_wide(value);
@@ -148,11 +217,19 @@ bool parse_cmd_line(int argc, char** argv) {
             case option_profile: {
                 const std::u16string path = tk_ansi_to_wide(value);
                 TK_WTRACE(1, u"parse_cmd_line - got profile %s", path.c_str());
+                std::string why;
                 try {
-                    profile_loaded = converter.load_profile_file(path);
+                    profile_loaded = converter.load_profile_file(path, &why);
                 } catch (const tk_exception& e) {
                     // A setting the profile holds is invalid: the run must not guess.
                     fatal_exit(e.message() + " in profile " + value);
+                }
+                // A profile the user named and that cannot be read would leave the run to
+                // whatever the other options say: it ends here, saying why.
+                if (!profile_loaded) {
+                    fatal_exit("Profile file '" + std::string(value) + "' cannot be loaded: " +
+                               (why.empty() ? std::string("its settings are not valid") : why) +
+                               ".\nPlease verify the correct path/name was given.");
                 }
                 break;
             }
@@ -170,10 +247,14 @@ bool parse_cmd_line(int argc, char** argv) {
     if (converter.source().empty()) {
         fatal_exit("You should enter MS Access database name");
     }
+    if (!profile_loaded && collected.schema.empty()) {
+        fatal_exit("You should enter DB2 schema name");
+    }
+    bool password_given[std::size(password_sources)] = {};
+    for (std::size_t i = 0; i < std::size(password_sources); ++i) {
+        password_given[i] = resolve_password(collected, password_sources[i]);
+    }
     if (!profile_loaded) {
-        if (collected.schema.empty()) {
-            fatal_exit("You should enter DB2 schema name");
-        }
         converter.acc().set_db_password(collected.db_password);
         // A name from --dest= is the collected one; without it, the name a profile gave
         // earlier stays (an empty name would undo the check above).
@@ -183,6 +264,20 @@ bool parse_cmd_line(int argc, char** argv) {
         converter.db2().set_schema(collected.schema);
         converter.acc().store_ugl_settings(collected.ugl_file, collected.ugl_user,
                                            collected.ugl_password);
+        return true;
+    }
+    // A profile holds no Access password and no workgroup settings, and it may hold no DB2
+    // password (the safe way to keep one): what was given besides it counts.
+    if (password_given[1]) {
+        converter.acc().set_db_password(collected.db_password);
+    }
+    if (collected.has(option_sysdb) || collected.has(option_uglu) || password_given[2]) {
+        converter.acc().store_ugl_settings(collected.ugl_file, collected.ugl_user,
+                                           collected.ugl_password);
+    }
+    if (password_given[0] && converter.db2().password().empty()) {
+        converter.db2().set_connection(converter.destination(), converter.db2().user(),
+                                       collected.password);
     }
     return true;
 }

@@ -4,8 +4,14 @@
 #include "dao/dao_database.h"
 #include "dao/dao_engine.h"
 #include "tk/text/tk_string.h"
+#include "tk/text/tk_wipe.h"
 #include "tk/tk_exception.h"
 #include "tk/tk_trace_log.h"
+
+acc_converter_impl::~acc_converter_impl() {
+    tk_wipe(db_password_);
+    tk_wipe(ugl_password_);
+}
 
 void acc_converter_impl::store_ugl_settings(std::u16string_view workgroup_file,
                                             std::u16string_view user,

@@ -10,6 +10,12 @@ class dao_engine;
 // run.
 class acc_converter_impl {
   public:
+    acc_converter_impl() = default;
+    acc_converter_impl(const acc_converter_impl&) = default;
+    acc_converter_impl& operator=(const acc_converter_impl&) = default;
+    // The passwords are wiped from memory with the settings.
+    ~acc_converter_impl();
+
     // Open options of the source database: read-only, without reading the relationships
     // (the check and the query test), and read-only with them (the run).
     static constexpr int open_check = 0x61;

@@ -1,6 +1,7 @@
 #include "common/common_console_conversion_reporter.h"
 
 #include "tk/text/tk_code_page.h"
+#include "tk/text/tk_escape.h"
 #include "tk/tk_converter.h"
 
 console_conversion_reporter::console_conversion_reporter(const tk_converter& settings,
@@ -13,7 +14,8 @@ void console_conversion_reporter::on_database(const std::u16string& source, std:
     if (settings_.silent()) {
         return;
     }
-    std::fprintf(out_, "Converting database %s(%u tables)\n", tk_wide_to_ansi(source).c_str(),
+    std::fprintf(out_, "Converting database %s(%u tables)\n",
+                 tk_escape_controls(tk_wide_to_ansi(source), false).c_str(),
                  static_cast<unsigned>(tables));
     std::fflush(out_);
 }
@@ -22,7 +24,8 @@ void console_conversion_reporter::on_table(const std::u16string& name, std::int3
     if (settings_.silent()) {
         return;
     }
-    std::fprintf(out_, "Converting table %s(%d records)\n", tk_wide_to_ansi(name).c_str(),
+    std::fprintf(out_, "Converting table %s(%d records)\n",
+                 tk_escape_controls(tk_wide_to_ansi(name), false).c_str(),
                  static_cast<int>(records));
     std::fflush(out_);
 }
@@ -31,7 +34,8 @@ void console_conversion_reporter::on_missing_table(const std::u16string& name) {
     if (settings_.silent()) {
         return;
     }
-    std::fprintf(err_, "Table %s not exists\n", tk_wide_to_ansi(name).c_str());
+    std::fprintf(err_, "Table %s not exists\n",
+                 tk_escape_controls(tk_wide_to_ansi(name), false).c_str());
     std::fflush(err_);
 }
 
@@ -39,7 +43,7 @@ void console_conversion_reporter::on_unexpected_error(const std::exception& erro
     if (settings_.silent()) {
         return;
     }
-    std::fprintf(err_, "ERROR:\n%s\n", error.what());
+    std::fprintf(err_, "ERROR:\n%s\n", tk_escape_controls(error.what()).c_str());
     std::fflush(err_);
 }
 

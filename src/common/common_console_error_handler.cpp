@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "tk/text/tk_escape.h"
 #include "tk/tk_trace_log.h"
 
 const tk_error_entry agent_error_texts[2] = {
@@ -18,14 +19,14 @@ console_error_handler::console_error_handler(size_t count, const tk_error_entry*
 
 void console_error_handler::on_internal_error(const tk_exception& e) {
     // Shown even when silent: the location code is what support needs.
-    std::fprintf(out_, "Internal error: %s\n", e.what());
+    std::fprintf(out_, "Internal error: %s\n", tk_escape_controls(e.what()).c_str());
     std::fflush(out_);
     exit_process();
 }
 
 void console_error_handler::report(const std::string& text) {
     if (!silent()) {
-        std::fprintf(out_, "Error:\n%s\n", text.c_str());
+        std::fprintf(out_, "Error:\n%s\n", tk_escape_controls(text).c_str());
         std::fflush(out_);
     }
 }

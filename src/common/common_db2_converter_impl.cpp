@@ -1,7 +1,12 @@
 #include "common/common_db2_converter_impl.h"
 
+#include <optional>
+#include <string>
+
+#include "db2/db2_array_size.h"
 #include "db2/db2_database.h"
 #include "tk/text/tk_string.h"
+#include "tk/text/tk_wipe.h"
 #include "tk/tk_trace_log.h"
 
 namespace {
@@ -14,6 +19,8 @@ void load_if_present(const tk_profile& profile, std::u16string_view key, std::u1
         field = std::move(value);
     }
 }
+
+constexpr std::u16string_view array_size_key = u"array size";
 
 void store_if_present(tk_profile& profile, std::u16string_view key, const std::u16string& value) {
     if (!value.empty()) {
@@ -40,7 +47,18 @@ std::unique_ptr<udb_database> db2_converter_impl::open_destination(bool uppercas
     }
     std::unique_ptr<db2_database> destination = engine_.open_db(schema_, user_, password_);
     destination->set_uppercase(uppercase);
+    db2_write_settings writing;
+    writing.array_size =
+        array_size_ != 0 ? array_size_ : db2_data_source_array_size(engine_.database());
+    writing.pipelined = pipelined_;
+    TK_TRACE(2, "Rows are sent in arrays of %d%s", static_cast<int>(writing.array_size),
+             writing.pipelined ? " while the next ones are read" : "");
+    destination->set_write_settings(writing);
     return destination;
+}
+
+db2_converter_impl::~db2_converter_impl() {
+    tk_wipe(password_);
 }
 
 void db2_converter_impl::set_connection(std::u16string db_name, std::u16string user,
@@ -64,6 +82,14 @@ bool db2_converter_impl::load_profile(const tk_profile& profile) {
     if (!schema.empty()) {
         set_schema(schema);
     }
+    const std::u16string rows = profile.get_value(db2_section, array_size_key);
+    if (!rows.empty()) {
+        const std::optional<std::uint32_t> parsed = db2_parse_array_size(rows);
+        if (!parsed) {
+            throw tk_exception(db2_array_size_message, tk_exception::level_fatal);
+        }
+        array_size_ = *parsed;
+    }
     return true;
 }
 
@@ -71,5 +97,11 @@ bool db2_converter_impl::store_profile(tk_profile& profile) const {
     store_if_present(profile, u"user", user_);
     store_if_present(profile, u"password", password_);
     store_if_present(profile, u"schema", schema_);
+    // Written only when set, so that a profile without it stays as it was.
+    if (array_size_ != 0) {
+        const std::string digits = std::to_string(array_size_);
+        profile.set_value(db2_section, array_size_key,
+                          std::u16string(digits.begin(), digits.end()));
+    }
     return true;
 }

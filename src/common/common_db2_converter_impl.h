@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -14,7 +15,8 @@ class udb_database;
 class db2_converter_impl {
   public:
     explicit db2_converter_impl(tk_converter& settings);
-    virtual ~db2_converter_impl() = default;
+    // The password is wiped from memory with the settings.
+    virtual ~db2_converter_impl();
 
     db2_converter_impl(const db2_converter_impl&) = delete;
     db2_converter_impl& operator=(const db2_converter_impl&) = delete;
@@ -36,6 +38,14 @@ class db2_converter_impl {
     // upper case. The engine is connected.
     std::unique_ptr<udb_database> open_destination(bool uppercase);
 
+    // Rows per array INSERT: 0 for the data source's ArraySize= or else 100.
+    std::uint32_t array_size() const noexcept { return array_size_; }
+    void set_array_size(std::uint32_t rows) noexcept { array_size_ = rows; }
+    // Whether rows are sent on a thread of their own while the next ones are read (the
+    // default); off, each array is sent when the next row needs its room.
+    bool pipelined() const noexcept { return pipelined_; }
+    void set_pipelined(bool pipelined) noexcept { pipelined_ = pipelined; }
+
     bool connected() const noexcept { return connected_; }
     db2_engine& engine() noexcept { return engine_; }
     const std::u16string& schema() const noexcept { return schema_; }
@@ -54,4 +64,6 @@ class db2_converter_impl {
     std::u16string schema_;
     std::u16string user_;
     std::u16string password_;
+    std::uint32_t array_size_ = 0;
+    bool pipelined_ = true;
 };

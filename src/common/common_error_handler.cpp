@@ -22,6 +22,11 @@ void error_handler::set_context(std::u16string_view table, std::int32_t record) 
     context_ = tk_wide_to_ansi(tk_wformat(u"%s, record #%d", name.c_str(), record));
 }
 
+std::string error_handler::user_text(const tk_exception& e) const {
+    std::string text = error_texts_.convert(e.code());
+    return text.empty() ? e.message() : text;
+}
+
 void error_handler::handle(const tk_exception& e, bool top_level) {
     TK_TRACE(2, "error_handler::handle");
     if (e.level() == tk_exception::level_internal) {
@@ -32,8 +37,7 @@ void error_handler::handle(const tk_exception& e, bool top_level) {
     if (!context_.empty()) {
         text = context_ + ": ";
     }
-    const std::string user_text = error_texts_.convert(e.code());
-    text += user_text.empty() ? e.message() : user_text;
+    text += user_text(e);
     TK_TRACE(3, "Error:\n%s", text.c_str());
     std::replace(text.begin(), text.end(), '\n', ' ');
     on_text_composed(text);

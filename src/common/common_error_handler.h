@@ -29,6 +29,10 @@ class error_handler : public tk_singleton<error_handler> {
     bool silent() const noexcept { return silent_; }
     void set_silent(bool silent) noexcept { silent_ = silent; }
 
+    // What the user is shown for the exception: the front end's text for its code, or its
+    // own message when the table has none.
+    std::string user_text(const tk_exception& e) const;
+
     // `top_level` is true for the outermost catcher of a run or of the program.
     void handle(const tk_exception& e, bool top_level);
 

@@ -60,6 +60,10 @@ table_conversion::~table_conversion() {
 }
 
 void table_conversion::convert_entry(const std::u16string& name, const std::u16string& sql) {
+    if (settings_.stop_requested()) {
+        TK_TRACE(3, "The run was stopped on request");
+        throw tk_final_exception();
+    }
     entry_ = &name;
     bool failed = false;
     try {
@@ -207,7 +211,9 @@ table_conversion::outcome table_conversion::convert(const std::u16string& name,
 
 void table_conversion::copy_rows(udb_recordset& source, udb_recordset& destination) {
     std::uint32_t record = 0;
-    // A failure of the source ends the table; what was read before it still lands.
+    // A failure of the source ends the table; what was read before it still lands. The
+    // destination may still be sending rows read before it: what became of those is told
+    // first, and a failure of theirs ends the table as it would have before this read.
     const auto read = [&](auto&& step) {
         try {
             return step();
@@ -215,11 +221,15 @@ void table_conversion::copy_rows(udb_recordset& source, udb_recordset& destinati
             if (e.level() != tk_exception::level_error) {
                 throw;
             }
+            settle_before_source_failure(destination);
             cut_short_by_source(e, destination);
         }
     };
     read([&] { source.reset(); });
     while (!read([&] { return source.is_eof(); })) {
+        if (settings_.stop_requested()) {
+            stop_copy(destination);
+        }
         TK_TRACE(1, "Converting %d record", static_cast<int>(record));
         const udb_record* row = read([&] { return source.get_item(); });
         if (row == nullptr) {
@@ -243,6 +253,33 @@ void table_conversion::copy_rows(udb_recordset& source, udb_recordset& destinati
         read([&] { source.next(); });
         settings_.set_current_record(++record);
     }
+}
+
+void table_conversion::settle_before_source_failure(udb_recordset& destination) {
+    try {
+        destination.settle();
+    } catch (const tk_exception& e) {
+        if (e.level() != tk_exception::level_error) {
+            throw;
+        }
+        cut_short_by_destination(e, destination);
+    }
+}
+
+void table_conversion::stop_copy(udb_recordset& destination) {
+    TK_WTRACE(3, u"The copy of table %s was stopped on request after %d rows", entry_->c_str(),
+              static_cast<int>(settings_.current_record()));
+    // The rows read so far land and their refusals are told, as at the end of a table.
+    try {
+        destination.flush();
+    } catch (const tk_exception& e) {
+        if (e.level() != tk_exception::level_error) {
+            throw;
+        }
+        cut_short_by_destination(e, destination);
+    }
+    summary_.rows_landed += destination.rows_landed();
+    throw tk_final_exception();
 }
 
 void table_conversion::cut_short_by_destination(const tk_exception& cause,

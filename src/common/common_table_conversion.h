@@ -53,6 +53,10 @@ class table_conversion : public udb_row_error_sink {
     [[noreturn]] void cut_short_by_destination(const tk_exception& cause,
                                                const udb_recordset& destination);
     [[noreturn]] void cut_short_by_source(const tk_exception& cause, udb_recordset& destination);
+    // Before a failure of the source is handled: the rows read before it are settled.
+    void settle_before_source_failure(udb_recordset& destination);
+    // A stop request ends the run between two rows; the rows read so far land.
+    [[noreturn]] void stop_copy(udb_recordset& destination);
 
     udb_converter& settings_;
     conversion_reporter* reporter_;

@@ -3,6 +3,7 @@
 #include "dao/dao_database.h"
 #include "dao/dao_exception.h"
 #include "dao/jet/jet_engine.h"
+#include "dao/jet/jet_password.h"
 #include "dao/workgroup/dao_system_db_image.h"
 #include "ole/ole_code_page.h"
 #include "tk/tk_trace_log.h"
@@ -90,7 +91,9 @@ std::unique_ptr<dao_database> dao_engine::open_db(const std::u16string& path, st
     if (version_key_ == version_none || !engine_) {
         throw tk_mail_assertion("dao_engi", __LINE__);
     }
-    const std::u16string connect = password.empty() ? std::u16string() : u";pwd=" + password;
+    // Quoted: a password with ';' or braces in it is still the one password.
+    const std::u16string connect =
+        password.empty() ? std::u16string() : jet_password_connect(password);
     TK_TRACE(1, "Open database using DAO engine");
     std::unique_ptr<jet_database> database = dao_call([&] {
         return engine_->open_database(ole_narrow(path), (mode & mode_exclusive) != 0,

@@ -87,7 +87,10 @@ std::unique_ptr<db2_recordset> db2_database::open_table(const std::u16string& ta
     if (!is_table_exist(table)) {
         throw tk_mail_assertion("db2_db", __LINE__);
     }
-    return std::make_unique<db2_recordset>(connection_, name_, row_error_sink(), table, flags);
+    auto table_rows =
+        std::make_unique<db2_recordset>(connection_, name_, row_error_sink(), table, flags);
+    table_rows->set_write_settings(write_settings_);
+    return table_rows;
 }
 
 std::unique_ptr<db2_recordset> db2_database::open_query(const std::u16string& name,

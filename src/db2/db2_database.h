@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "db2/rows/db2_recordset.h"
 #include "udb/udb_database.h"
 
 class db2_connection;
@@ -40,6 +41,12 @@ class db2_database : public udb_database {
     std::unique_ptr<db2_recordset> open_query(const std::u16string& name, const std::u16string& sql,
                                               std::int32_t flags);
 
+    // How the tables it opens send appended rows.
+    const db2_write_settings& write_settings() const noexcept { return write_settings_; }
+    void set_write_settings(const db2_write_settings& settings) noexcept {
+        write_settings_ = settings;
+    }
+
     // Table, column and index names in upper case.
     bool uppercase() const noexcept { return uppercase_; }
     void set_uppercase(bool uppercase) noexcept { uppercase_ = uppercase; }
@@ -50,4 +57,5 @@ class db2_database : public udb_database {
     db2_connection& connection_;
     db2_in_validator& index_names_;
     bool uppercase_ = false;
+    db2_write_settings write_settings_;
 };

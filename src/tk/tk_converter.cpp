@@ -23,12 +23,14 @@ void tk_converter::set_logfile(const std::string& name) {
         tk_trace_log& log = tk_trace_log::ref();
         log.set_file_name(name);
         log.set_enabled(true);
+        // A log that cannot be opened ends the run before it starts, not silently after.
+        log.open_now();
     }
 }
 
-bool tk_converter::load_profile_file(const std::u16string& path) {
+bool tk_converter::load_profile_file(const std::u16string& path, std::string* why) {
     tk_profile profile;
-    return profile.read_file(path) && load_profile(profile);
+    return profile.read_file(path, why) && load_profile(profile);
 }
 
 void tk_converter::store_profile_file(const std::u16string& path) {

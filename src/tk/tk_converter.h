@@ -39,7 +39,8 @@ class tk_converter : public tk_runnable {
 
     // Reads a profile file and applies it with load_profile. False (and nothing applied) when
     // the file cannot be read.
-    bool load_profile_file(const std::u16string& path);
+    // `why`, when given, receives the reason a file that was not applied could not be read.
+    bool load_profile_file(const std::u16string& path, std::string* why = nullptr);
     // Collects the settings with store_profile and writes the file; a file that cannot be
     // written is silently not written.
     void store_profile_file(const std::u16string& path);

@@ -4,12 +4,19 @@
 #include <climits>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "tk/tk_singleton.h"
 
-// The trace log: one process-wide text file, one message per line, opened and closed for
-// every message so that a crash loses nothing already written. Levels: 1 detail,
-// 2 operation entry and decisions, 3 milestones and errors.
+// The trace log: one process-wide text file, one message per line. The file is opened once
+// and every message is one write() on it, so that a crash loses nothing already written.
+// Levels: 1 detail, 2 operation entry and decisions, 3 milestones and errors.
+//
+// The file is opened without following a symbolic link, created with mode 0600 whatever
+// the umask (a trace holds table names and values), and emptied only when it is a regular
+// file: a link or a device planted under the name is never written through. A log that
+// cannot be opened or written stops writing and keeps the reason (failure()), for the
+// program to end with it.
 //
 // Call it through TK_TRACE / TK_WTRACE: when no message can be written they cost one
 // relaxed load and a compare, and the arguments are not evaluated.
@@ -21,6 +28,11 @@ class tk_trace_log : public tk_singleton<tk_trace_log> {
     ~tk_trace_log();
 
     void set_file_name(const std::string& file_name);
+    // Opens (and on the first time empties) the file now; a level-1 tk_exception saying why
+    // when it cannot be opened.
+    void open_now();
+    // Empty while the log is sound; otherwise what went wrong with its file, in words.
+    const std::string& failure() const noexcept { return failure_; }
     void set_enabled(bool enabled);
     void set_threshold(std::int32_t threshold);
     void set_time_stamps(bool time_stamps);
@@ -46,10 +58,17 @@ class tk_trace_log : public tk_singleton<tk_trace_log> {
     // The log a message at this level is written to, or null when it is not written. The
     // first call truncates the file.
     static tk_trace_log* begin_message(std::int32_t level);
-    void write_message(const char* bytes, size_t length) const;
+    void write_message(const char* bytes, size_t length);
+    // Opens file_name_ for appending, emptying it when it has not been emptied yet in this
+    // process. Sets failure_ and returns false when it cannot.
+    bool open_file();
+    void close_file() noexcept;
+    void fail(const std::string& what, int error);
     void update_gate() noexcept;
 
     std::string file_name_;
+    std::string failure_;
+    int fd_ = -1;
     std::int32_t threshold_ = 3;
     bool line_feed_ = true;
     bool enabled_ = false;

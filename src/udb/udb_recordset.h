@@ -32,6 +32,10 @@ class udb_recordset {
     // Sends whatever append_record still holds, so that its errors are reported while the
     // caller can handle them; the driver calls it before it releases a written recordset.
     virtual void flush();
+    // Waits until the rows appended so far have been handled (a destination may send them
+    // while later rows are read) and reports what became of them, so that an error of the
+    // source is told after those of the rows read before it.
+    virtual void settle() {}
     // Appended rows the destination has taken so far: sent, and not refused.
     virtual std::uint64_t rows_landed() const noexcept { return 0; }
 

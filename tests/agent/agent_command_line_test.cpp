@@ -149,9 +149,10 @@ INSTANTIATE_TEST_SUITE_P(
                      {"--dest=DB", "--user=u"},
                      "You should enter MS Access database name"},
         missing_case{"schema", {"--dest=DB", "--src=a.mdb"}, "You should enter DB2 schema name"},
-        missing_case{"schema_with_unreadable_profile",
+        missing_case{"unreadable_profile_before_schema",
                      {"--dest=DB", "--src=a.mdb", "--profile=/nonexistent/p.mrv"},
-                     "You should enter DB2 schema name"}),
+                     "Profile file '/nonexistent/p.mrv' cannot be loaded: does not exist.\n"
+                     "Please verify the correct path/name was given."}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(agent_missing_setting_test, complete_options_reach_the_run) {
@@ -177,7 +178,9 @@ TEST(agent_profile_test, a_profile_with_a_key_before_its_first_section_is_not_lo
     const std::string profile =
         folder.write("p.mrv", "src=/data/a.mdb\r\n[Generic settings]\r\ndest=PROFDB\r\n");
     const agent_result result = run_agent({"--profile=" + profile});
-    EXPECT_EQ(result.err, "You should enter DB2 database name\n");
+    EXPECT_EQ(result.err, "Profile file '" + profile +
+                              "' cannot be loaded: line 1 comes before the first [section] "
+                              "header.\nPlease verify the correct path/name was given.\n");
 }
 
 TEST(agent_tab_file_test, a_missing_table_list_file_ends_the_program) {
@@ -191,7 +194,9 @@ TEST(agent_tab_file_test, a_folder_is_not_a_table_list_file) {
     temp_folder folder;
     const agent_result result = run_agent(with(complete, {"--tab_file=" + folder.path("")}));
     EXPECT_EQ(result.exit_code, 255);
-    EXPECT_EQ(result.err.rfind("Table names file does not exist.", 0), 0u) << result.err;
+    EXPECT_EQ(result.err, "Table names file '" + folder.path("") +
+                              "' is a folder, not a file.\nPlease verify the correct "
+                              "path/name was given.\n");
 }
 
 TEST(agent_tab_file_test, bom_blank_lines_and_trailing_blanks_are_read) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -57,17 +58,63 @@ TEST_F(agent_options_test, without_a_profile_the_collected_options_are_applied) 
     EXPECT_FALSE(converter.silent());
 }
 
-TEST_F(agent_options_test, a_loaded_profile_wins_over_the_collected_options) {
+TEST_F(agent_options_test, a_loaded_profile_wins_over_the_db2_options_it_holds) {
     const std::string profile = folder.write("p.mrv", full_profile);
-    ASSERT_TRUE(parse({"--user=u", "--pswd=p", "--schema=s", "--accp=a", "--sysdb=/wg/s.mdw",
-                       "--uglu=x", "--uglp=y", "--profile=" + profile}));
+    ASSERT_TRUE(parse({"--user=u", "--pswd=p", "--schema=s", "--profile=" + profile}));
     EXPECT_EQ(converter.db2().user(), u"profuser");
     EXPECT_EQ(converter.db2().password(), u"profpass");
     EXPECT_EQ(converter.db2().schema(), u"PROFSCHEMA");
-    EXPECT_EQ(converter.acc().db_password(), u"");
-    EXPECT_EQ(converter.acc().ugl_file(), u"");
-    EXPECT_EQ(converter.acc().ugl_user(), u"");
     EXPECT_EQ(converter.mode(), 2);
+}
+
+// A profile holds no Access password and no workgroup settings: a password-protected
+// database or a secured one can be converted with a profile only so.
+TEST_F(agent_options_test, access_security_options_count_with_a_profile_too) {
+    const std::string profile = folder.write("p.mrv", full_profile);
+    ASSERT_TRUE(parse(
+        {"--accp=a;b}c", "--sysdb=/wg/s.mdw", "--uglu=x", "--uglp=y", "--profile=" + profile}));
+    EXPECT_EQ(converter.acc().db_password(), u"a;b}c");
+    EXPECT_EQ(converter.acc().ugl_file(), u"/wg/s.mdw");
+    EXPECT_EQ(converter.acc().ugl_user(), u"x");
+    EXPECT_EQ(converter.acc().ugl_password(), u"y");
+    EXPECT_EQ(converter.db2().user(), u"profuser");
+}
+
+TEST_F(agent_options_test, passwords_come_from_the_environment_and_leave_it) {
+    ::setenv("MRV_DB2_PASSWORD", "db2;secret", 1);
+    ::setenv("MRV_ACCESS_PASSWORD", "acc}pass", 1);
+    ::setenv("MRV_WORKGROUP_PASSWORD", "wg pass", 1);
+    ASSERT_TRUE(parse({"--dest=DB", "--src=a.mdb", "--schema=s", "--user=u", "--uglu=w"}));
+    EXPECT_EQ(converter.db2().password(), u"db2;secret");
+    EXPECT_EQ(converter.acc().db_password(), u"acc}pass");
+    EXPECT_EQ(converter.acc().ugl_password(), u"wg pass");
+    // A program the agent starts does not inherit them.
+    EXPECT_EQ(std::getenv("MRV_DB2_PASSWORD"), nullptr);
+    EXPECT_EQ(std::getenv("MRV_ACCESS_PASSWORD"), nullptr);
+    EXPECT_EQ(std::getenv("MRV_WORKGROUP_PASSWORD"), nullptr);
+}
+
+TEST_F(agent_options_test, an_option_with_a_value_wins_over_the_environment) {
+    ::setenv("MRV_DB2_PASSWORD", "from-environment", 1);
+    ASSERT_TRUE(parse({"--dest=DB", "--src=a.mdb", "--schema=s", "--pswd=from-option"}));
+    EXPECT_EQ(converter.db2().password(), u"from-option");
+    ::unsetenv("MRV_DB2_PASSWORD");
+}
+
+TEST_F(agent_options_test, password_values_are_blanked_in_the_arguments) {
+    std::vector<std::string> arguments = {"MRVAGENT",   "--dest=DB", "--src=a.mdb", "--schema=s",
+                                          "--pswd=abc", "--accp=de", "--uglp=f",    "--user=keep"};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    ASSERT_TRUE(parse_cmd_line(static_cast<int>(arguments.size()), argv.data()));
+    EXPECT_STREQ(argv[4], "--pswd=***");
+    EXPECT_STREQ(argv[5], "--accp=**");
+    EXPECT_STREQ(argv[6], "--uglp=*");
+    EXPECT_STREQ(argv[7], "--user=keep");
+    EXPECT_EQ(converter.db2().password(), u"abc");
 }
 
 TEST_F(agent_options_test, options_applied_at_once_follow_their_order_around_the_profile) {
@@ -92,13 +139,13 @@ TEST_F(agent_options_test, a_profile_without_a_source_keeps_the_source_option) {
     EXPECT_EQ(converter.source(), u"/data/mine.mdb");
 }
 
-TEST_F(agent_options_test, the_last_profile_decides_whether_options_are_collected) {
+// A profile that cannot be read ends the run, even after one that could: the run must not
+// go on with settings the user did not mean.
+TEST_F(agent_options_test, a_later_profile_that_cannot_be_read_ends_the_run) {
     const std::string profile = folder.write("p.mrv", full_profile);
-    ASSERT_TRUE(parse({"--profile=" + profile, "--profile=" + folder.path("missing.mrv"),
-                       "--schema=mine", "--user=me"}));
-    EXPECT_EQ(converter.db2().schema(), u"MINE");
-    EXPECT_EQ(converter.db2().user(), u"me");
-    EXPECT_EQ(converter.destination(), u"PROFDB") << "no --dest= keeps the profile's name";
+    EXPECT_EXIT(parse({"--profile=" + profile, "--profile=" + folder.path("missing.mrv"),
+                       "--schema=mine", "--user=me"}),
+                ::testing::ExitedWithCode(255), "missing.mrv' cannot be loaded: does not exist");
 }
 
 TEST_F(agent_options_test, silent_quiets_the_error_policy_too) {

@@ -21,6 +21,14 @@ agent_result run_agent(const std::vector<std::string>& arguments,
     }
     process_options process;
     process.environment = {"LC_ALL=" + options.locale};
+    process.environment.insert(process.environment.end(), options.environment.begin(),
+                               options.environment.end());
     process.unprivileged = options.unprivileged;
+    if (options.time_limit_seconds > 0) {
+        std::vector<std::string> limited = {"-s", "KILL",
+                                            std::to_string(options.time_limit_seconds), binary};
+        limited.insert(limited.end(), arguments.begin(), arguments.end());
+        return run_process("/usr/bin/timeout", limited, process);
+    }
     return run_process(binary, arguments, process);
 }

@@ -64,7 +64,7 @@ TEST(dao_engine, temporary_system_database_lives_as_long_as_the_engine) {
         {
             auto engine = dao_test::make_engine(c.key);
             ASSERT_TRUE(engine->generator().generated());
-            EXPECT_EQ(engine->generator().generated_name(), "~tmp0000");
+            EXPECT_EQ(engine->generator().generated_name(), (scratch.path() / "~tmp0000").string());
             EXPECT_EQ(std::filesystem::file_size("~tmp0000"), c.size);
             // Jet keeps a lock file beside a database in use; it goes with the database.
             std::ofstream("~tmp0000.ldb") << "lock";
@@ -87,9 +87,8 @@ TEST(dao_engine, temporary_system_database_is_removed_when_a_failure_ends_the_ta
 
 TEST(dao_engine, a_system_database_that_cannot_be_written_does_not_stop_the_task) {
     dao_test::scratch_dir scratch;
-    std::filesystem::create_directory("gone");
-    std::filesystem::current_path("gone");
-    std::filesystem::remove(scratch.path() / "gone");
+    // The temporary folder is gone: no file can be made in it, not even by root.
+    ::setenv("TMPDIR", (scratch.path() / "gone").c_str(), 1);
     auto engine = std::make_unique<dao_engine>();
     ASSERT_TRUE(engine->set_version_if(3));
     EXPECT_NO_THROW(engine->set_anonymous_sys_db());

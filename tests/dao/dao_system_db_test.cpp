@@ -164,12 +164,12 @@ TEST(dao_generator, names_the_first_free_tmp_file_and_leaves_others_alone) {
     dao_test::scratch_dir scratch;
     write_file("~tmp0000", {1});
     write_file("~tmp0001", {2});
-    EXPECT_EQ(dao_generator::gen_name(), "~tmp0002");
+    EXPECT_EQ(dao_generator::gen_name(), (scratch.path() / "~tmp0002").string());
     {
         dao_generator generator;
         const std::vector<std::uint8_t> bytes{9, 8, 7};
         generator.do_generate(bytes.size(), bytes.data());
-        EXPECT_EQ(generator.generated_name(), "~tmp0002");
+        EXPECT_EQ(generator.generated_name(), (scratch.path() / "~tmp0002").string());
         write_file("~tmp0002.ldb", {3});
         EXPECT_EQ(scratch.entries(),
                   (std::vector<std::string>{"~tmp0000", "~tmp0001", "~tmp0002", "~tmp0002.ldb"}));
@@ -185,14 +185,16 @@ TEST(dao_generator, never_writes_through_a_link_planted_under_the_name) {
     dao_generator generator;
     const std::vector<std::uint8_t> bytes{9};
     generator.do_generate(bytes.size(), bytes.data());
-    EXPECT_EQ(generator.generated_name(), "~tmp0001");
+    EXPECT_EQ(generator.generated_name(), (scratch.path() / "~tmp0001").string());
     EXPECT_FALSE(std::filesystem::exists("absent-target"));
 }
 
 TEST(dao_generator, a_folder_that_cannot_be_written_fails_and_leaves_nothing) {
     dao_test::scratch_dir scratch;
-    // The current directory is gone: no file can be made in it, not even by root.
+    // The temporary folder is gone once it was chosen: no file can be made in it, not even
+    // by root.
     std::filesystem::create_directory("gone");
+    ::setenv("TMPDIR", (scratch.path() / "gone").c_str(), 1);
     std::filesystem::current_path("gone");
     std::filesystem::remove(scratch.path() / "gone");
     dao_generator generator;

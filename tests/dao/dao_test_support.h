@@ -1,12 +1,16 @@
 #pragma once
 
-// What the dao_ tests share: a private current directory (the engine writes its temporary
-// system database there), an engine opened on a fixture, the fixtures' manifests, and
+// What the dao_ tests share: a private current and temporary folder (the engine writes its
+// temporary system database there), an engine opened on a fixture, the fixtures' manifests, and
 // values in the manifests' text forms.
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -22,15 +26,25 @@
 
 namespace dao_test {
 
-// A fresh folder made current for the life of the object.
+// A fresh folder made current (and $TMPDIR) for the life of the object.
 class scratch_dir {
   public:
+    // The folder is both the current directory and the temporary folder ($TMPDIR).
     scratch_dir() : previous_(std::filesystem::current_path()) {
         std::filesystem::current_path(folder_.path());
+        if (const char* tmpdir = std::getenv("TMPDIR")) {
+            previous_tmpdir_ = tmpdir;
+        }
+        ::setenv("TMPDIR", folder_.path().c_str(), 1);
     }
     ~scratch_dir() {
         std::error_code ignored;
         std::filesystem::current_path(previous_, ignored);
+        if (previous_tmpdir_) {
+            ::setenv("TMPDIR", previous_tmpdir_->c_str(), 1);
+        } else {
+            ::unsetenv("TMPDIR");
+        }
     }
     scratch_dir(const scratch_dir&) = delete;
     scratch_dir& operator=(const scratch_dir&) = delete;
@@ -49,6 +63,7 @@ class scratch_dir {
   private:
     temp_folder folder_{"dao_test"};
     std::filesystem::path previous_;
+    std::optional<std::string> previous_tmpdir_;
 };
 
 inline std::u16string wide(const std::string& utf8) {

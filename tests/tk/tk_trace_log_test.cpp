@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <regex>
 
 #include "support_temp_folder.h"
+#include "tk/tk_exception.h"
 
 namespace {
 
@@ -63,6 +68,54 @@ TEST_F(trace_log_test, wide_message_too_long_in_utf8_writes_only_the_line_feed) 
 TEST_F(trace_log_test, unwritable_file_is_skipped_silently) {
     tk_trace_log log("/nonexistent-folder/x.log", true, 1, false);
     EXPECT_NO_THROW(TK_TRACE(3, "lost"));
+}
+
+TEST_F(trace_log_test, a_symbolic_link_is_not_written_through) {
+    const std::string link = folder_.path("link.log");
+    ASSERT_EQ(symlink(path_.c_str(), link.c_str()), 0);
+    tk_trace_log log(link, false, 1, false);
+    log.set_enabled(true);
+    EXPECT_THROW(log.open_now(), tk_exception);
+    EXPECT_EQ(log.failure(), "Cannot open the trace log '" + link + "': it is a symbolic link.");
+    TK_TRACE(3, "not written");
+    EXPECT_EQ(read_file(path_), "old content\n");
+}
+
+TEST_F(trace_log_test, a_device_is_neither_emptied_nor_written) {
+    tk_trace_log log("/dev/null", false, 1, false);
+    log.set_enabled(true);
+    EXPECT_THROW(log.open_now(), tk_exception);
+    EXPECT_EQ(log.failure(), "Cannot open the trace log '/dev/null': it is not a regular file.");
+}
+
+TEST_F(trace_log_test, a_new_file_is_0600_whatever_the_umask_and_an_old_one_becomes_so) {
+    const mode_t previous = umask(0);
+    const std::string fresh = folder_.path("fresh.log");
+    {
+        tk_trace_log log(fresh, true, 1, false);
+        TK_TRACE(3, "one");
+    }
+    chmod(path_.c_str(), 0644);
+    {
+        tk_trace_log log(path_, true, 1, false);
+        TK_TRACE(3, "two");
+    }
+    umask(previous);
+    struct stat info {};
+    ASSERT_EQ(stat(fresh.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ASSERT_EQ(stat(path_.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(read_file(path_), "two\n");
+}
+
+TEST_F(trace_log_test, the_file_is_opened_once_and_a_renamed_file_keeps_receiving) {
+    tk_trace_log log(path_, true, 1, false);
+    TK_TRACE(3, "first");
+    const std::string moved = folder_.path("moved.log");
+    ASSERT_EQ(rename(path_.c_str(), moved.c_str()), 0);
+    TK_TRACE(3, "second");
+    EXPECT_EQ(read_file(moved), "first\nsecond\n");
 }
 
 TEST(trace_log_singleton, second_instance_is_an_internal_error) {

@@ -71,6 +71,7 @@ class db2lite_catalog {
 
     void insert_table(const db2lite_table_def& table, std::string_view owner);
     void delete_table(const db2lite_table_def& table);
+    void set_table_remarks(const db2lite_table_def& table, std::string_view remarks);
     // Rewrites a column's nullability, default and identity attributes.
     void update_column(const db2lite_table_def& table, const db2lite_column_def& column);
     void save_identity_next(const db2lite_table_def& table, int colno, std::int64_t next);

@@ -156,6 +156,15 @@ void db2lite_catalog::delete_table(const db2lite_table_def& table) {
     }
 }
 
+void db2lite_catalog::set_table_remarks(const db2lite_table_def& table, std::string_view remarks) {
+    db2lite_stmt s(db_,
+                   "UPDATE db2lite_tables SET remarks = ?3 WHERE tabschema = ?1 AND tabname = ?2");
+    s.bind(1, std::string_view(table.schema))
+        .bind(2, std::string_view(table.name))
+        .bind(3, remarks);
+    s.step();
+}
+
 void db2lite_catalog::update_column(const db2lite_table_def& table,
                                     const db2lite_column_def& column) {
     db2lite_stmt c(db_,

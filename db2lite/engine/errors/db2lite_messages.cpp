@@ -118,6 +118,11 @@ db2lite_error name_too_long(std::string_view name, int maximum) {
                    quoted(std::to_string(maximum)) + ".");
 }
 
+db2lite_error string_constant_too_long(std::string_view beginning) {
+    return sql(-102, "54002", "54002",
+               "The string constant beginning with " + quoted(beginning) + " is too long.");
+}
+
 db2lite_error undefined_name(std::string_view name, object_kind kind) {
     return sql(-204, "42704", state_by_kind(kind, "42S02", "42S12", "42704"),
                quoted(name) + " is an undefined name.");

@@ -32,6 +32,8 @@ db2lite_error unterminated_string(std::string_view beginning);
 db2lite_error invalid_hex_constant(std::string_view text);
 db2lite_error invalid_numeric_literal(std::string_view text);
 db2lite_error name_too_long(std::string_view name, int maximum);
+// SQL0102N: a string constant longer than its context allows (a remark over 254 bytes).
+db2lite_error string_constant_too_long(std::string_view beginning);
 db2lite_error undefined_name(std::string_view name, object_kind kind);
 db2lite_error column_not_valid(std::string_view name);
 db2lite_error column_not_in_table(std::string_view column, std::string_view table);

@@ -113,6 +113,12 @@ struct db2lite_drop {
     db2lite_object_name name;
 };
 
+// COMMENT ON TABLE name IS 'text': the table's SYSCAT.TABLES.REMARKS.
+struct db2lite_comment {
+    db2lite_object_name table;
+    std::string text;
+};
+
 struct db2lite_set_schema {
     std::string schema;
 };
@@ -148,7 +154,7 @@ struct db2lite_transaction {
     bool commit = true;
 };
 
-using db2lite_ast =
-    std::variant<db2lite_query, db2lite_insert, db2lite_update, db2lite_delete,
-                 db2lite_create_table, db2lite_create_index, db2lite_create_schema,
-                 db2lite_alter_table, db2lite_drop, db2lite_set_schema, db2lite_transaction>;
+using db2lite_ast = std::variant<db2lite_query, db2lite_insert, db2lite_update, db2lite_delete,
+                                 db2lite_create_table, db2lite_create_index, db2lite_create_schema,
+                                 db2lite_alter_table, db2lite_drop, db2lite_comment,
+                                 db2lite_set_schema, db2lite_transaction>;

@@ -95,6 +95,7 @@ class db2lite_grammar {
     void column_alterations(db2lite_alter_table& alter, const std::string& column);
     db2lite_ast alter_table();
     db2lite_ast drop();
+    db2lite_ast comment();
     db2lite_ast set_schema();
 
     // ---- INSERT, UPDATE, DELETE (db2lite_parser_dml.cpp)

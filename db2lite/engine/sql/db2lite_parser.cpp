@@ -39,6 +39,9 @@ db2lite_ast db2lite_grammar::statement() {
     if (accept_word("DROP")) {
         return drop();
     }
+    if (accept_word("COMMENT")) {
+        return comment();
+    }
     if (accept_word("SET")) {
         return set_schema();
     }

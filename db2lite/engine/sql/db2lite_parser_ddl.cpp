@@ -1,4 +1,5 @@
-// Parsing CREATE TABLE, CREATE INDEX, CREATE SCHEMA, ALTER TABLE, DROP and SET SCHEMA.
+// Parsing CREATE TABLE, CREATE INDEX, CREATE SCHEMA, ALTER TABLE, DROP, COMMENT ON and SET
+// SCHEMA.
 #include "engine/errors/db2lite_messages.h"
 #include "engine/sql/db2lite_grammar.h"
 
@@ -275,6 +276,36 @@ db2lite_ast db2lite_grammar::drop() {
     }
     expect_end();
     return drop;
+}
+
+db2lite_ast db2lite_grammar::comment() {
+    expect_word("ON");
+    if (!accept_word("TABLE")) {
+        // COMMENT ON COLUMN, INDEX, SCHEMA and the multiple-column form are DB2's too.
+        if (peek().is_word("COLUMN") || peek().is_word("INDEX") || peek().is_word("SCHEMA")) {
+            not_supported("COMMENT ON " + peek().text);
+        }
+        unexpected("TABLE");
+    }
+    db2lite_comment comment;
+    comment.table = object_name();
+    expect_word("IS");
+    const db2lite_token& text = peek();
+    if (text.kind != tk::string) {
+        unexpected("<string>");
+    }
+    next();
+    // A remark holds at most 254 bytes.
+    if (text.text.size() > 254) {
+        std::size_t cut = 40;
+        while ((static_cast<unsigned char>(text.text[cut]) & 0xC0) == 0x80) {
+            --cut;
+        }
+        throw db2lite_msg::string_constant_too_long(text.text.substr(0, cut));
+    }
+    comment.text = text.text;
+    expect_end();
+    return comment;
 }
 
 db2lite_ast db2lite_grammar::set_schema() {

@@ -46,6 +46,8 @@ class ddl_statement : public db2lite_statement {
             db2lite_ddl::alter_table(ctx, *alter);
         } else if (const auto* drop = std::get_if<db2lite_drop>(&ast_)) {
             db2lite_ddl::drop(ctx, *drop);
+        } else if (const auto* comment = std::get_if<db2lite_comment>(&ast_)) {
+            db2lite_ddl::comment(ctx, *comment);
         }
         session_.catalog().bump_version();
         scope.commit();

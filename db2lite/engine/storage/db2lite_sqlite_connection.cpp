@@ -1,9 +1,12 @@
 // Opening, creating and configuring the SQLite connection of a db2lite file.
 #include "engine/storage/db2lite_sqlite_connection.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -60,6 +63,21 @@ db2lite_sqlite_connection::db2lite_sqlite_connection(const std::string& path,
     if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
         throw db2lite_msg::database_not_started();
     }
+    // SQLite would open a file it cannot write read-only and fail later, or fail to start
+    // its write-ahead log, either way without saying why: the user is told here.
+    if (::faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK, AT_EACCESS) != 0) {
+        throw db2lite_msg::system_error("the database file " + path +
+                                        " cannot be written: " + std::strerror(errno));
+    }
+    const std::string::size_type slash = path.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+        throw db2lite_msg::system_error("the folder " + folder +
+                                        " of the database file cannot be written (the "
+                                        "write-ahead log is kept beside the file): " +
+                                        std::strerror(errno));
+    }
     db_ = open_file(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
     if (db_ == nullptr) {
         throw db2lite_msg::database_not_started();
@@ -81,9 +99,19 @@ db2lite_sqlite_connection db2lite_sqlite_connection::create(const std::string& p
     if (::stat(path.c_str(), &info) == 0) {
         throw std::runtime_error(path + " already exists");
     }
-    sqlite3* db = open_file(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
-                                      SQLITE_OPEN_EXCLUSIVE | SQLITE_OPEN_NOMUTEX);
+    // Made here, not by SQLite, so that it is 0600 whatever the umask: the file holds every
+    // converted row and the users' password hashes. SQLite gives the -wal and -shm files it
+    // makes beside it the database file's mode. O_EXCL|O_NOFOLLOW: nothing planted under the
+    // name is written through.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        throw std::runtime_error("cannot create " + path + ": " + std::strerror(errno));
+    }
+    ::fchmod(fd, 0600);
+    ::close(fd);
+    sqlite3* db = open_file(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
     if (db == nullptr) {
+        ::unlink(path.c_str());
         throw std::runtime_error("cannot create " + path);
     }
     db2lite_sqlite_connection connection(db);

@@ -2,31 +2,76 @@
 #include "engine/storage/db2lite_statement_log.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
+#include "engine/errors/db2lite_messages.h"
+
+namespace {
+
+std::string reason(const char* what, int error) {
+    if (error == ELOOP) {
+        return std::string("StatementLog cannot be ") + what + ": it is a symbolic link";
+    }
+    return std::string("StatementLog cannot be ") + what + ": " + std::strerror(error);
+}
+
+}  // namespace
+
+db2lite_statement_log::db2lite_statement_log(const std::string& path) {
+    if (path.empty()) {
+        return;
+    }
+    struct stat named {};
+    if (::lstat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
+        throw db2lite_msg::system_error(reason("opened", S_ISLNK(named.st_mode)   ? ELOOP
+                                                         : S_ISDIR(named.st_mode) ? EISDIR
+                                                                                  : ENXIO));
+    }
+    fd_ = ::open(path.c_str(),
+                 O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                 0600);
+    if (fd_ < 0) {
+        throw db2lite_msg::system_error(reason("opened", errno));
+    }
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd_);
+        fd_ = -1;
+        throw db2lite_msg::system_error(reason("opened", ENXIO));
+    }
+}
+
+db2lite_statement_log::~db2lite_statement_log() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
 void db2lite_statement_log::write(std::string_view statement) const {
-    if (path_.empty()) {
+    if (fd_ < 0) {
         return;
     }
     std::string line = escape(statement);
     line += '\n';
     // One write of the whole line to an O_APPEND file: lines of concurrent connections
     // never interleave.
-    const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        return;
-    }
     const char* p = line.data();
     std::size_t left = line.size();
     while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
+        const ssize_t n = ::write(fd_, p, left);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
         if (n <= 0) {
-            break;
+            throw db2lite_msg::system_error(reason("written", n < 0 ? errno : EIO));
         }
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    ::close(fd);
 }
 
 std::string db2lite_statement_log::escape(std::string_view statement) {

@@ -8,9 +8,20 @@
 // The data source's StatementLog: every statement text the driver receives, appended one
 // per line (a backslash, a line feed and a carriage return inside a statement are written
 // \\, \n and \r), so that tests can compare the exact SQL a client sent.
+//
+// The file is opened once, when the connection is made: never through a symbolic link,
+// only when it is a regular file (a pipe or a device under the name is refused), created
+// with mode 0600 whatever the umask (statements carry the data). A log that cannot be
+// opened fails the connection, and a statement whose line cannot be written fails: a log
+// with gaps would tell a test that a statement was never sent. Both with SQL0901N naming
+// the reason.
 class db2lite_statement_log {
   public:
-    explicit db2lite_statement_log(std::string path) : path_(std::move(path)) {}
+    // No log when the path is empty.
+    explicit db2lite_statement_log(const std::string& path);
+    ~db2lite_statement_log();
+    db2lite_statement_log(const db2lite_statement_log&) = delete;
+    db2lite_statement_log& operator=(const db2lite_statement_log&) = delete;
 
     void write(std::string_view statement) const;
 
@@ -18,5 +29,5 @@ class db2lite_statement_log {
     static std::string unescape(std::string_view line);
 
   private:
-    std::string path_;
+    int fd_ = -1;
 };

@@ -121,6 +121,7 @@ DB2LITE_EXPORT SQLRETURN SQL_API SQLTablesW(SQLHSTMT handle, SQLWCHAR* catalog,
                                             SQLSMALLINT table_length, SQLWCHAR* type,
                                             SQLSMALLINT type_length) {
     return db2lite_statement_call(handle, [&](db2lite_odbc_statement& stmt) -> SQLRETURN {
+        db2lite_round_trip(*stmt.connection);
         db2lite_connection& engine = stmt.engine();
         const auto catalog_arg = argument(catalog, catalog_length);
         const auto schema_arg = argument(schema, schema_length);
@@ -172,6 +173,7 @@ DB2LITE_EXPORT SQLRETURN SQL_API SQLColumnsW(SQLHSTMT handle, SQLWCHAR* catalog,
                                              SQLSMALLINT table_length, SQLWCHAR* column,
                                              SQLSMALLINT column_length) {
     return db2lite_statement_call(handle, [&](db2lite_odbc_statement& stmt) -> SQLRETURN {
+        db2lite_round_trip(*stmt.connection);
         db2lite_connection& engine = stmt.engine();
         const auto catalog_arg = argument(catalog, catalog_length);
         const auto schema_arg = argument(schema, schema_length);

@@ -27,6 +27,7 @@ SQLRETURN open_engine(db2lite_odbc_connection& dbc, db2lite_connect_request& req
     }
     dbc.data_source = request.dsn;
     dbc.database = request.settings.database;
+    dbc.round_trip_delay = request.round_trip_delay;
     return SQL_SUCCESS;
 }
 

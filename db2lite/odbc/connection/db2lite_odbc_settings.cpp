@@ -93,6 +93,14 @@ void db2lite_apply_setting(db2lite_connect_request& request, const std::string& 
         set(s.statement_log);
     } else if (key == "SYNCHRONOUS") {
         s.options.synchronous_full = upper(value) == "FULL";
+    } else if (key == "ROUNDTRIPDELAY") {
+        char* end = nullptr;
+        const double ms = std::strtod(value.c_str(), &end);
+        // At most a minute: a delay is for measuring, not for hanging a program.
+        if (end != value.c_str() && ms >= 0 && ms <= 60000 &&
+            (overwrite || request.round_trip_delay.count() == 0)) {
+            request.round_trip_delay = std::chrono::microseconds(static_cast<long long>(ms * 1000));
+        }
     } else if (key == "BUSYTIMEOUT") {
         const long ms = std::strtol(value.c_str(), nullptr, 10);
         if (ms >= 0) {
@@ -105,7 +113,8 @@ void db2lite_read_data_source(db2lite_connect_request& request) {
     if (request.dsn.empty()) {
         return;
     }
-    for (const char* key : {"Database", "StatementLog", "Synchronous", "BusyTimeout", "UID"}) {
+    for (const char* key :
+         {"Database", "StatementLog", "Synchronous", "BusyTimeout", "RoundTripDelay", "UID"}) {
         char buffer[4096] = {};
         const int n = SQLGetPrivateProfileString(request.dsn.c_str(), key, "", buffer,
                                                  sizeof buffer, "odbc.ini");

@@ -1,6 +1,7 @@
 // Where a connection's settings come from: the connection string, then the data source.
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <string>
 #include <string_view>
@@ -8,10 +9,15 @@
 #include "engine/db2lite_connection.h"
 
 // What a connection needs: from SQLConnect's arguments, a connection string and the data
-// source's odbc.ini section (Database=, StatementLog=, Synchronous=, BusyTimeout=).
+// source's odbc.ini section (Database=, StatementLog=, Synchronous=, BusyTimeout=,
+// RoundTripDelay=).
 struct db2lite_connect_request {
     std::string dsn;
     db2lite_connect_settings settings;
+    // RoundTripDelay=, in milliseconds (fractions allowed): added to every execution, fetch
+    // and catalog call, so that a program can be measured as if the database were that
+    // far away over a network.
+    std::chrono::microseconds round_trip_delay{0};
 };
 
 // "KEY=value;KEY={va;lue}" -> upper-cased keys and values.

@@ -3,6 +3,7 @@
 
 #include <new>
 #include <stdexcept>
+#include <thread>
 
 #include "engine/errors/db2lite_messages.h"
 #include "odbc/handles/db2lite_odbc_handles.h"
@@ -42,6 +43,14 @@ SQLRETURN db2lite_statement_call(SQLHSTMT handle, Body&& body) {
     }
     std::lock_guard<std::recursive_mutex> lock(stmt->connection->mutex);
     return db2lite_odbc_call(stmt, [&] { return body(*stmt); });
+}
+
+// One round trip to the server (an execution, a fetch, a catalog call): the data
+// source's simulated network delay, when it sets one.
+inline void db2lite_round_trip(const db2lite_odbc_connection& dbc) {
+    if (dbc.round_trip_delay.count() > 0) {
+        std::this_thread::sleep_for(dbc.round_trip_delay);
+    }
 }
 
 template <typename Body>

@@ -5,6 +5,7 @@
 #include <sqlext.h>
 #include <sqlucode.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -84,6 +85,8 @@ struct db2lite_odbc_connection : db2lite_odbc_handle {
     SQLULEN access_mode = SQL_MODE_READ_WRITE;
     SQLULEN login_timeout = 0;
     std::string initial_schema;
+    // The simulated network's delay of one round trip (RoundTripDelay=).
+    std::chrono::microseconds round_trip_delay{0};
 };
 
 struct db2lite_param_binding {

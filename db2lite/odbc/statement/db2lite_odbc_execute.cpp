@@ -138,13 +138,16 @@ DB2LITE_EXPORT SQLRETURN SQL_API SQLExecDirectW(SQLHSTMT handle, SQLWCHAR* text,
                                                 SQLINTEGER length) {
     return db2lite_statement_call(handle, [&](db2lite_odbc_statement& stmt) -> SQLRETURN {
         prepare(stmt, db2lite_odbc_text::from_wide(text, length));
+        db2lite_round_trip(*stmt.connection);
         return execute(stmt);
     });
 }
 
 DB2LITE_EXPORT SQLRETURN SQL_API SQLExecute(SQLHSTMT handle) {
-    return db2lite_statement_call(
-        handle, [&](db2lite_odbc_statement& stmt) -> SQLRETURN { return execute(stmt); });
+    return db2lite_statement_call(handle, [&](db2lite_odbc_statement& stmt) -> SQLRETURN {
+        db2lite_round_trip(*stmt.connection);
+        return execute(stmt);
+    });
 }
 
 DB2LITE_EXPORT SQLRETURN SQL_API SQLParamData(SQLHSTMT handle, SQLPOINTER* token) {

@@ -168,6 +168,7 @@ DB2LITE_EXPORT SQLRETURN SQL_API SQLBindCol(SQLHSTMT handle, SQLUSMALLINT number
 
 DB2LITE_EXPORT SQLRETURN SQL_API SQLFetch(SQLHSTMT handle) {
     return db2lite_statement_call(handle, [&](db2lite_odbc_statement& stmt) -> SQLRETURN {
+        db2lite_round_trip(*stmt.connection);
         // SQL_C_DEFAULT bindings made before execution take the column's type now.
         if (stmt.result) {
             const auto& columns = stmt.result->columns();

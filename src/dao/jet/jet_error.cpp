@@ -21,6 +21,12 @@ jet_error jet_error::file_not_found(std::string_view path) {
     return make(jet_error_number::file_not_found, quoted("Could not find file '", path, "'."));
 }
 
+jet_error jet_error::not_a_file(std::string_view path, std::string_view what) {
+    std::string text = quoted("'", path, "' is ");
+    text.append(what).append(", not an MS Access database file.");
+    return make(jet_error_number::file_not_found, std::move(text));
+}
+
 jet_error jet_error::workgroup_missing() {
     return make(jet_error_number::workgroup_missing,
                 "Cannot start your application. The workgroup information file is missing or "

@@ -32,6 +32,9 @@ struct jet_error {
 
     // The texts are Access's own, with the name or path it would insert.
     static jet_error file_not_found(std::string_view path);
+    // The path names a folder, a pipe or a device (same number as a missing file: there is
+    // no database file there); `what` says which ("a folder").
+    static jet_error not_a_file(std::string_view path, std::string_view what);
     static jet_error workgroup_missing();
     static jet_error bad_account();
     static jet_error bad_password();

@@ -66,7 +66,15 @@ std::uint16_t jet_file_header::code_page() const noexcept {
 
 jet_file_header jet_check_file(const std::string& path, jet_error_list* errors) {
     TK_TRACE(2, "jet_check_file(%s)", path.c_str());
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A device is not even opened (opening one can act on it); a pipe is never opened
+    // blocking, which would wait for a writer for ever.
+    struct stat named {};
+    if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
+        jet_raise(errors,
+                  jet_error::not_a_file(
+                      path, S_ISDIR(named.st_mode) ? "a folder" : "a pipe, a device or a socket"));
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
         TK_TRACE(3, "Cannot open '%s': %s", path.c_str(), std::strerror(error));
@@ -77,8 +85,14 @@ jet_file_header jet_check_file(const std::string& path, jet_error_list* errors) 
     }
     file_descriptor file(fd);
     struct stat status {};
-    if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (::fstat(file.get(), &status) != 0) {
         jet_raise(errors, jet_error::file_not_found(path));
+    }
+    if (S_ISDIR(status.st_mode)) {
+        jet_raise(errors, jet_error::not_a_file(path, "a folder"));
+    }
+    if (!S_ISREG(status.st_mode)) {
+        jet_raise(errors, jet_error::not_a_file(path, "a pipe, a device or a socket"));
     }
 
     jet_file_header header;

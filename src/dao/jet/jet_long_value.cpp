@@ -2,10 +2,13 @@
 
 #include "dao/jet/jet_libmdb_handle.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr std::size_t header_size = 12;
 constexpr std::uint8_t inline_value = 0x80;
+constexpr char long_value_page_mark[4] = {'L', 'V', 'A', 'L'};
 constexpr std::uint8_t single_page = 0x40;
 constexpr std::uint32_t offset_mask = 0x1FFF;
 // Access stores at most 1 GB in one value; more is a damaged length.
@@ -29,7 +32,10 @@ bool jet_long_value_reader::find_row(std::uint32_t page_row, const std::uint8_t*
                                      std::size_t& size) {
     const std::uint32_t page = page_row >> 8;
     const std::uint32_t row = page_row & 0xFF;
-    if (!handle_.read_page(page, page_) || page_[0] != 0x01) {
+    // A long value lives on a data page marked as holding long values, never on a page of
+    // a table's rows or on another kind of page.
+    if (!handle_.read_page(page, page_) || page_[0] != 0x01 ||
+        std::memcmp(page_.data() + 4, long_value_page_mark, 4) != 0) {
         return false;
     }
     const std::size_t page_size = page_.size();
@@ -37,8 +43,12 @@ bool jet_long_value_reader::find_row(std::uint32_t page_row, const std::uint8_t*
     if (row >= rows || row_count_offset_ + 2 + (row + 1) * 2 > page_size) {
         return false;
     }
-    const std::size_t start =
-        read_u16(page_.data() + row_count_offset_ + 2 + row * 2) & offset_mask;
+    const std::uint16_t stored_start = read_u16(page_.data() + row_count_offset_ + 2 + row * 2);
+    // A deleted or moved row holds no part of a value.
+    if ((stored_start & ~offset_mask) != 0) {
+        return false;
+    }
+    const std::size_t start = stored_start & offset_mask;
     const std::size_t end =
         row == 0 ? page_size : read_u16(page_.data() + row_count_offset_ + row * 2) & offset_mask;
     if (start > end || end > page_size) {
@@ -61,7 +71,7 @@ bool jet_long_value_reader::read(const std::uint8_t* field, std::size_t size,
         return false;
     }
     if (kind & inline_value) {
-        if (header_size + length > size) {
+        if (header_size + length != size) {
             return false;
         }
         out.assign(field + header_size, field + header_size + length);
@@ -71,7 +81,7 @@ bool jet_long_value_reader::read(const std::uint8_t* field, std::size_t size,
     const std::uint8_t* bytes = nullptr;
     std::size_t row_size = 0;
     if (kind & single_page) {
-        if (!find_row(page_row, bytes, row_size) || row_size < length) {
+        if (!find_row(page_row, bytes, row_size) || row_size != length) {
             return false;
         }
         out.assign(bytes, bytes + length);
@@ -81,6 +91,7 @@ bool jet_long_value_reader::read(const std::uint8_t* field, std::size_t size,
     // least one byte, so the chain cannot be longer than the value.
     out.reserve(length);
     std::size_t steps = 0;
+    std::size_t last_take = 0;
     while (out.size() < length) {
         if (page_row == 0 || ++steps > length || !find_row(page_row, bytes, row_size) ||
             row_size < 4) {
@@ -88,10 +99,12 @@ bool jet_long_value_reader::read(const std::uint8_t* field, std::size_t size,
         }
         page_row = read_u32(bytes);
         const std::size_t take = std::min<std::size_t>(row_size - 4, length - out.size());
+        last_take = take;
         out.insert(out.end(), bytes + 4, bytes + 4 + take);
         if (take == 0) {
             return false;
         }
     }
-    return true;
+    // The chain ends with the value: its last row is used whole and points nowhere.
+    return steps == 0 || (page_row == 0 && row_size - 4 == last_take);
 }

@@ -1,5 +1,6 @@
 #include "dao/jet/jet_tabledef.h"
 
+#include "dao/jet/format/jet_definition_check.h"
 #include "tk/text/tk_utf.h"
 #include "tk/tk_trace_log.h"
 
@@ -36,6 +37,12 @@ void jet_tabledef::load() const {
                  entry_.page);
         jet_raise(file_->errors.get(),
                   jet_error::table_damaged(name, "its definition pages cannot be read"));
+    }
+    const std::string damage =
+        jet_definition_damage(*parsed, file_->jet3(), file_->header.page_size);
+    if (!damage.empty()) {
+        TK_TRACE(3, "jet_tabledef(%s): %s", name.c_str(), damage.c_str());
+        jet_raise(file_->errors.get(), jet_error::table_damaged(name, damage));
     }
     std::vector<jet_field> fields;
     fields.reserve(parsed->columns.size());

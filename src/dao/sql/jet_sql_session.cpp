@@ -4,6 +4,7 @@
 
 #include "dao/sql/common/jet_sql_error.h"
 #include "dao/sql/jet_sql_connection.h"
+#include "dao/sql/parse/jet_sql_parser.h"
 #include "dao/sql/translate/jet_sql_translator.h"
 #include "tk/text/tk_utf.h"
 #include "tk/tk_trace_log.h"
@@ -14,6 +15,9 @@ class jet_sql_session::catalog : public jet_sql_catalog {
 
     const jet_sql_table_info* find_table(std::u16string_view name) override {
         return session_.source_.find_table(name);
+    }
+    std::optional<std::u16string> find_saved_query(std::u16string_view name) override {
+        return session_.source_.find_saved_query(name);
     }
     std::u16string copy_name(const jet_sql_table_info& table) override {
         return session_.copy_of(table).name;
@@ -180,7 +184,8 @@ std::unique_ptr<jet_sql_cursor> jet_sql_session::open(std::u16string_view jet_sq
 }
 
 std::int64_t jet_sql_session::count_rows(std::u16string_view jet_sql) {
-    const std::u16string wrapped = u"select count(*) from (" + std::u16string(jet_sql) + u")";
+    const std::u16string wrapped =
+        u"select count(*) from (" + std::u16string(jet_sql_statement_body(jet_sql)) + u")";
     const auto cursor = open(wrapped);
     if (!cursor->next()) {
         return 0;

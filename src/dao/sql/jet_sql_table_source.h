@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "dao/sql/common/jet_sql_types.h"
@@ -55,6 +57,14 @@ class jet_sql_table_source {
     // The table of that name, the names compared as Access compares them (without regard
     // to case); nullptr when there is none. The table stays valid as long as the source.
     virtual const jet_sql_table_info* find_table(std::u16string_view name) = 0;
+
+    // The SQL text of the query of that name that the database keeps, the names compared
+    // as Access compares them; none when it keeps no such query. A kept query that no
+    // SELECT can read (an action query, a pass-through query) raises jet_sql_error saying
+    // what it is. Asked only for names that are no table.
+    virtual std::optional<std::u16string> find_saved_query(std::u16string_view) {
+        return std::nullopt;
+    }
 
     // Streams every row of the table into the sink, giving the listed columns (indexes
     // into table.columns, ascending) of each row. No columns: one end_row() per row.

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "tk/files/tk_file_system.h"
+#include "tk/files/tk_temp_files.h"
 #include "tk/tk_exception.h"
 #include "tk/tk_trace_log.h"
 
@@ -14,10 +15,10 @@ namespace {
 
 constexpr int name_limit = 65536;
 
-std::string numbered_name(int number) {
+std::string numbered_name(const std::string& folder, int number) {
     char name[16];
-    std::snprintf(name, sizeof name, "~tmp%04d", number);
-    return name;
+    std::snprintf(name, sizeof name, "/~tmp%04d", number);
+    return folder + name;
 }
 
 // The name is predictable and the folder may be shared, so the file is made only if it
@@ -56,14 +57,16 @@ dao_generator::~dao_generator() {
     if (generated_) {
         ::unlink((name_ + ".ldb").c_str());
         ::unlink(name_.c_str());
+        tk_forget_on_signal(name_);
     }
     name_.clear();
 }
 
 std::string dao_generator::gen_name() {
     TK_TRACE(1, "dao_generator::gen_name");
+    const std::string folder = tk_temp_folder();
     for (int i = 0; i < name_limit; ++i) {
-        std::string name = numbered_name(i);
+        std::string name = numbered_name(folder, i);
         if (!tk_is_file_exist(name, 0)) {
             return name;
         }
@@ -78,8 +81,9 @@ void dao_generator::do_generate(std::size_t size, const std::uint8_t* bytes) {
     }
     // A name that was free when it was tested may be taken by the time the file is made
     // (or be a file this process cannot read): the next free one is tried then.
+    const std::string folder = tk_temp_folder();
     for (int i = 0; i < name_limit; ++i) {
-        std::string name = numbered_name(i);
+        std::string name = numbered_name(folder, i);
         if (tk_is_file_exist(name, 0)) {
             continue;
         }
@@ -93,6 +97,7 @@ void dao_generator::do_generate(std::size_t size, const std::uint8_t* bytes) {
         }
         name_ = std::move(name);
         generated_ = true;
+        tk_remove_on_signal(name_);
         try {
             write_all(fd, bytes, size);
         } catch (...) {

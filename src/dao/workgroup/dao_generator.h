@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <string>
 
-// Writes one embedded system database into a new file "~tmpNNNN" of the current directory
-// and removes it again (with the lock file Jet keeps beside a database in use) when it
-// ends. At most one file per generator.
+// Writes one embedded system database into a new file "~tmpNNNN" of the temporary folder
+// ($TMPDIR or /tmp) and removes it again (with the lock file Jet keeps beside a database in
+// use) when it ends, or when SIGINT, SIGTERM or SIGHUP ends the process. At most one file
+// per generator.
 class dao_generator {
   public:
     dao_generator();
@@ -15,7 +16,7 @@ class dao_generator {
     dao_generator(const dao_generator&) = delete;
     dao_generator& operator=(const dao_generator&) = delete;
 
-    // The first "~tmp%04d" (from 0000) that names no file.
+    // The path of the first "~tmp%04d" (from 0000) of the temporary folder that names no file.
     static std::string gen_name();
     // Fails with a level-1 tk_exception when the file cannot be created or written; a
     // partly written file is still removed when the generator ends.

@@ -52,10 +52,12 @@ db2_exception row_error(const std::vector<db2_diag_record>& records, SQLLEN row_
 }  // namespace
 
 db2_cache::db2_cache(std::size_t rows)
-    : rows_(rows),
-      fetch_rows_(rows),
-      row_status_(rows, status_unset),
-      record_numbers_(rows, 0),
+    : rows_(std::max<std::size_t>(rows, 1)),
+      bound_bank_(no_row),
+      fetch_rows_(rows_),
+      row_status_(rows_, status_unset),
+      record_numbers_(rows_, 0),
+      pieces_(1),
       first_get_data_column_(0) {}
 
 db2_cache::~db2_cache() {
@@ -65,17 +67,26 @@ db2_cache::~db2_cache() {
     }
 }
 
+void db2_cache::set_rows(std::size_t rows) noexcept {
+    rows_ = std::max<std::size_t>(rows, 1);
+}
+
 void db2_cache::allocate(const udb_schema& schema, const std::vector<SQLSMALLINT>& sql_types,
-                         const std::vector<std::uint32_t>& lengths) {
+                         const std::vector<std::uint32_t>& lengths, std::size_t banks) {
     TK_TRACE(1, "db2_cache::allocate");
     release_columns();
+    banks_ = std::max<std::size_t>(banks, 1);
+    pieces_.assign(banks_, db2_pieces());
+    row_status_.assign(rows_, status_unset);
+    record_numbers_.assign(rows_ * banks_, 0);
+    bound_bank_ = no_row;
     columns_.reserve(schema.size());
     for (std::size_t i = 0; i < schema.size(); ++i) {
         const t_ftd& field = schema[i];
         const SQLSMALLINT sql_type = i < sql_types.size() ? sql_types[i] : SQL_WVARCHAR;
         const std::uint32_t length = i < lengths.size() ? lengths[i] : field.size;
-        columns_.push_back(std::make_unique<db2_cache_column>(pieces_, i, field.name, length,
-                                                              sql_type, field.type_detail, rows_));
+        columns_.push_back(std::make_unique<db2_cache_column>(
+            pieces_.front(), i, field.name, length, sql_type, field.type_detail, rows_, banks_));
     }
     first_get_data_column_ = columns_.size();
     fetch_rows_ = rows_;
@@ -111,6 +122,7 @@ void db2_cache::prepare_insert(SQLHDBC connection, const std::u16string& table) 
         db2_check_err(SQLPrepareW(insert_statement_, db2_sqlw(sql), SQL_NTS), SQL_HANDLE_STMT,
                       insert_statement_);
         set_paramset_size(rows_);
+        TK_TRACE(2, "db2_cache::prepare_insert: arrays of %d rows", static_cast<int>(rows_));
         db2_check_err(SQLSetStmtAttrW(insert_statement_, SQL_ATTR_PARAM_BIND_TYPE,
                                       reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN),
                                       SQL_IS_UINTEGER),
@@ -129,7 +141,7 @@ void db2_cache::prepare_insert(SQLHDBC connection, const std::u16string& table) 
         db2_check_err(
             SQLSetStmtAttrW(insert_statement_, SQL_ATTR_PARAMS_PROCESSED_PTR, &rows_processed_, 0),
             SQL_HANDLE_STMT, insert_statement_);
-        bind_parameters();
+        bind_parameters(0);
     } catch (const tk_exception& e) {
         SQLFreeHandle(SQL_HANDLE_STMT, insert_statement_);
         insert_statement_ = SQL_NULL_HSTMT;
@@ -142,10 +154,12 @@ void db2_cache::prepare_insert(SQLHDBC connection, const std::u16string& table) 
     }
 }
 
-void db2_cache::bind_parameters() {
+void db2_cache::bind_parameters(std::size_t bank) {
+    bound_bank_ = no_row;
     for (std::size_t i = 0; i < columns_.size(); ++i) {
-        columns_[i]->bind_parameter(insert_statement_, static_cast<SQLUSMALLINT>(i + 1));
+        columns_[i]->bind_parameter(insert_statement_, static_cast<SQLUSMALLINT>(i + 1), bank);
     }
+    bound_bank_ = bank;
 }
 
 void db2_cache::set_paramset_size(std::size_t count) {
@@ -166,24 +180,26 @@ void db2_cache::store_row(std::size_t row, const udb_record& record, std::int32_
                                " columns.",
                            tk_exception::level_error);
     }
-    const std::size_t pieces_before = pieces_.size();
+    db2_pieces& pieces = pieces_[row / rows_];
+    const std::size_t pieces_before = pieces.size();
     try {
         for (std::size_t i = 0; i < columns_.size(); ++i) {
             columns_[i]->write(row, record[i]);
         }
     } catch (...) {
-        pieces_.drop_from(pieces_before);
+        pieces.drop_from(pieces_before);
         throw;
     }
     record_numbers_[row] = record_number;
 }
 
-void db2_cache::discard_rows() noexcept {
-    pieces_.clear();
+void db2_cache::discard_rows(std::size_t bank) noexcept {
+    pieces_[bank].clear();
 }
 
-const db2_cache::piece& db2_cache::next_piece(SQLPOINTER token, std::size_t& cursor,
-                                              std::size_t only_row) {
+const db2_cache::piece& db2_cache::next_piece(std::size_t bank, SQLPOINTER token,
+                                              std::size_t& cursor, std::size_t only_row) {
+    db2_pieces& pieces = pieces_[bank];
     // A driver may name the row it wants by the address of that row's slot; one that names
     // only the column's buffer gets the pieces in the order they were stored.
     for (std::size_t c = 0; c < columns_.size(); ++c) {
@@ -192,29 +208,29 @@ const db2_cache::piece& db2_cache::next_piece(SQLPOINTER token, std::size_t& cur
             continue;
         }
         const std::size_t row = column.row_of(token);
-        if (row == 0 && only_row == no_row) {
+        if (row == bank * rows_ && only_row == no_row) {
             break;
         }
         std::int32_t index = -1;
         std::memcpy(&index, column.slot(row), sizeof index);
-        if (index >= 0 && static_cast<std::size_t>(index) < pieces_.size() &&
-            pieces_[index].row == row && pieces_[index].column == c) {
+        if (index >= 0 && static_cast<std::size_t>(index) < pieces.size() &&
+            pieces[index].row == row && pieces[index].column == c) {
             cursor = static_cast<std::size_t>(index) + 1;
-            return pieces_[index];
+            return pieces[index];
         }
         break;
     }
-    while (cursor < pieces_.size() && only_row != no_row && pieces_[cursor].row != only_row) {
+    while (cursor < pieces.size() && only_row != no_row && pieces[cursor].row != only_row) {
         ++cursor;
     }
-    if (cursor >= pieces_.size()) {
+    if (cursor >= pieces.size()) {
         // The driver asks for more large values than the rows hold.
         throw tk_mail_assertion("db2_recs", __LINE__);
     }
-    return pieces_[cursor++];
+    return pieces[cursor++];
 }
 
-db2_cache::execution db2_cache::run_execution(std::size_t only_row) {
+db2_cache::execution db2_cache::run_execution(std::size_t bank, std::size_t only_row) {
     SQLRETURN code = SQLExecute(insert_statement_);
     if (code != SQL_NEED_DATA) {
         return execution{code, std::nullopt};
@@ -223,8 +239,9 @@ db2_cache::execution db2_cache::run_execution(std::size_t only_row) {
     SQLPOINTER token = nullptr;
     code = SQLParamData(insert_statement_, &token);
     while (code == SQL_NEED_DATA) {
-        const piece& next = next_piece(token, cursor, only_row);
-        const SQLRETURN put = SQLPutData(insert_statement_, pieces_.data(next), next.put_length);
+        const piece& next = next_piece(bank, token, cursor, only_row);
+        const SQLRETURN put =
+            SQLPutData(insert_statement_, pieces_[bank].data(next), next.put_length);
         if (put != SQL_SUCCESS) {
             db2_exception error =
                 row_error(db2_read_diagnostics(SQL_HANDLE_STMT, insert_statement_), 0);
@@ -236,31 +253,37 @@ db2_cache::execution db2_cache::run_execution(std::size_t only_row) {
     return execution{code, std::nullopt};
 }
 
-void db2_cache::execute_batch(std::size_t count, std::vector<db2_refused_row>& refused) {
+void db2_cache::execute_batch(std::size_t count, std::vector<db2_refused_row>& refused,
+                              std::size_t bank) {
     if (!insert_prepared() || count == 0) {
         return;
     }
     struct forget_pieces {
         db2_cache& cache;
-        ~forget_pieces() { cache.discard_rows(); }
-    } forget{*this};
+        std::size_t bank;
+        ~forget_pieces() { cache.discard_rows(bank); }
+    } forget{*this, bank};
 
+    if (bound_bank_ != bank) {
+        bind_parameters(bank);
+    }
     set_paramset_size(count);
     std::fill(row_status_.begin(), row_status_.begin() + static_cast<std::ptrdiff_t>(count),
               status_unset);
     rows_processed_ = 0;
     ++executions_;
     last_execution_rows_ = count;
-    const execution result = run_execution(no_row);
+    const execution result = run_execution(bank, no_row);
     if (result.code == SQL_SUCCESS) {
         rows_landed_ += count;
         return;
     }
+    const std::size_t first = bank * rows_;
     std::vector<std::size_t> alone;
     const auto every_row_alone = [&] {
         alone.resize(count);
-        std::iota(alone.begin(), alone.end(), std::size_t{0});
-        execute_rows_alone(alone, refused);
+        std::iota(alone.begin(), alone.end(), first);
+        execute_rows_alone(bank, alone, refused);
     };
     if (result.put_error) {
         if (!result.put_error->about_row_values()) {
@@ -330,12 +353,12 @@ void db2_cache::execute_batch(std::size_t count, std::vector<db2_refused_row>& r
                     }
                     break;
                 }
-                refused.push_back(db2_refused_row{record_numbers_[row], std::move(error)});
+                refused.push_back(db2_refused_row{record_numbers_[first + row], std::move(error)});
                 break;
             }
             default:
                 // Not processed: the row was neither inserted nor refused.
-                alone.push_back(row);
+                alone.push_back(first + row);
                 break;
         }
     }
@@ -343,24 +366,25 @@ void db2_cache::execute_batch(std::size_t count, std::vector<db2_refused_row>& r
         raise_statement_failure(*statement_failure);
     }
     if (!alone.empty()) {
-        execute_rows_alone(alone, refused);
+        execute_rows_alone(bank, alone, refused);
     }
 }
 
-void db2_cache::execute_rows_alone(const std::vector<std::size_t>& rows,
+void db2_cache::execute_rows_alone(std::size_t bank, const std::vector<std::size_t>& rows,
                                    std::vector<db2_refused_row>& refused) {
     TK_TRACE(2, "db2_cache::execute_rows_alone(%d)", static_cast<int>(rows.size()));
     struct restore_arrays {
         db2_cache& cache;
+        std::size_t bank;
         ~restore_arrays() {
             try {
-                cache.bind_parameters();
+                cache.bind_parameters(bank);
             } catch (...) {
                 // The next execution reports a statement that cannot be bound.
                 TK_TRACE(3, "db2_cache: the parameter arrays could not be bound again");
             }
         }
-    } restore{*this};
+    } restore{*this, bank};
 
     set_paramset_size(1);
     for (const std::size_t row : rows) {
@@ -370,7 +394,7 @@ void db2_cache::execute_rows_alone(const std::vector<std::size_t>& rows,
         }
         row_status_[0] = status_unset;
         ++rows_executed_alone_;
-        execution result = run_execution(row);
+        execution result = run_execution(bank, row);
         if (result.code == SQL_SUCCESS || result.code == SQL_SUCCESS_WITH_INFO) {
             ++rows_landed_;
             continue;

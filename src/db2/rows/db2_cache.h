@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -38,8 +39,12 @@ class db2_cache {
 
     // One column per field, with the SQL type each was described with and its length
     // (characters for text, bytes for binary; the field's size where none is given).
+    // Written rows go into `banks` blocks of rows(): one is filled while others are sent.
     void allocate(const udb_schema& schema, const std::vector<SQLSMALLINT>& sql_types,
-                  const std::vector<std::uint32_t>& lengths = {});
+                  const std::vector<std::uint32_t>& lengths = {}, std::size_t banks = 1);
+    // The rows of a block from the next allocate on (at least 1).
+    void set_rows(std::size_t rows) noexcept;
+    std::size_t banks() const noexcept { return banks_; }
     bool allocated() const noexcept { return !columns_.empty(); }
     void release_columns() noexcept;
 
@@ -53,16 +58,19 @@ class db2_cache {
     // The INSERT text for a table and these columns.
     std::u16string insert_sql(const std::u16string& table) const;
 
-    // Copies a record into a row. A value a column cannot take raises db2_exception and
-    // leaves nothing of the record stored.
+    // Copies a record into a row (numbered across the blocks: block b holds rows b * rows()
+    // on). A value a column cannot take raises db2_exception and leaves nothing of the
+    // record stored.
     void store_row(std::size_t row, const udb_record& record, std::int32_t record_number);
-    // Sends rows 0 to count - 1 and forgets them; the rows the server refused for their
-    // values are appended to `refused`. A failure of the statement itself (any SQLSTATE
-    // class but data exceptions and constraint violations) raises udb_statement_exception
-    // at once, after the refusals found before it were appended.
-    void execute_batch(std::size_t count, std::vector<db2_refused_row>& refused);
-    // Drops stored rows without sending them.
-    void discard_rows() noexcept;
+    // Sends the first `count` rows of a block and forgets them; the rows the server refused
+    // for their values are appended to `refused`. A failure of the statement itself (any
+    // SQLSTATE class but data exceptions and constraint violations) raises
+    // udb_statement_exception at once, after the refusals found before it were appended.
+    // One block may be sent while another is filled on another thread.
+    void execute_batch(std::size_t count, std::vector<db2_refused_row>& refused,
+                       std::size_t bank = 0);
+    // Drops a block's stored rows without sending them.
+    void discard_rows(std::size_t bank = 0) noexcept;
 
     // Binds the columns to a cursor for block fetches. Columns from the first large object
     // on cannot be bound to a block: they are read with get_data_columns, and the block is
@@ -76,17 +84,17 @@ class db2_cache {
     db2_cache_column& column(std::size_t index) noexcept { return *columns_[index]; }
     const db2_cache_column& column(std::size_t index) const noexcept { return *columns_[index]; }
 
-    // Large-object values waiting for the next execution; the columns store them here.
-    db2_pieces& pieces() noexcept { return pieces_; }
-    std::size_t piece_count() const noexcept { return pieces_.size(); }
+    // Large-object values of a block waiting for its execution; the columns store them here.
+    db2_pieces& pieces(std::size_t bank = 0) noexcept { return pieces_[bank]; }
+    std::size_t piece_count(std::size_t bank = 0) const noexcept { return pieces_[bank].size(); }
 
     // Array executions, the rows of the last one, and rows executed again by themselves.
-    std::size_t executions() const noexcept { return executions_; }
-    std::size_t last_execution_rows() const noexcept { return last_execution_rows_; }
-    std::size_t rows_executed_alone() const noexcept { return rows_executed_alone_; }
+    std::size_t executions() const noexcept { return executions_.load(); }
+    std::size_t last_execution_rows() const noexcept { return last_execution_rows_.load(); }
+    std::size_t rows_executed_alone() const noexcept { return rows_executed_alone_.load(); }
     bool atomic_arrays() const noexcept { return atomic_arrays_; }
     // Rows the server took, over every execution.
-    std::uint64_t rows_landed() const noexcept { return rows_landed_; }
+    std::uint64_t rows_landed() const noexcept { return rows_landed_.load(); }
 
   private:
     using piece = db2_pieces::piece;
@@ -99,14 +107,18 @@ class db2_cache {
         // The server's error when a large value could not be sent; the array did not run.
         std::optional<db2_exception> put_error;
     };
-    execution run_execution(std::size_t only_row);
-    const piece& next_piece(SQLPOINTER token, std::size_t& cursor, std::size_t only_row);
-    void execute_rows_alone(const std::vector<std::size_t>& rows,
+    execution run_execution(std::size_t bank, std::size_t only_row);
+    const piece& next_piece(std::size_t bank, SQLPOINTER token, std::size_t& cursor,
+                            std::size_t only_row);
+    void execute_rows_alone(std::size_t bank, const std::vector<std::size_t>& rows,
                             std::vector<db2_refused_row>& refused);
-    void bind_parameters();
+    void bind_parameters(std::size_t bank);
 
     std::vector<std::unique_ptr<db2_cache_column>> columns_;
     std::size_t rows_;
+    std::size_t banks_ = 1;
+    // The block the parameters are bound to, or none.
+    std::size_t bound_bank_;
     std::size_t fetch_rows_;
     SQLHSTMT insert_statement_ = SQL_NULL_HSTMT;
     std::size_t paramset_size_ = 0;
@@ -115,10 +127,12 @@ class db2_cache {
     std::vector<SQLUSMALLINT> row_status_;
     SQLULEN rows_processed_ = 0;
     std::vector<std::int32_t> record_numbers_;
-    db2_pieces pieces_;
+    // One per block (never resized while columns exist: the columns point into it).
+    std::vector<db2_pieces> pieces_;
     std::size_t first_get_data_column_;
-    std::size_t executions_ = 0;
-    std::size_t last_execution_rows_ = 0;
-    std::size_t rows_executed_alone_ = 0;
-    std::uint64_t rows_landed_ = 0;
+    // Written by the thread that sends, read by the one that fills.
+    std::atomic<std::size_t> executions_ = 0;
+    std::atomic<std::size_t> last_execution_rows_ = 0;
+    std::atomic<std::size_t> rows_executed_alone_ = 0;
+    std::atomic<std::uint64_t> rows_landed_ = 0;
 };

@@ -88,7 +88,7 @@ std::size_t significant_digits(std::u16string_view text) {
 
 db2_cache_column::db2_cache_column(db2_pieces& pieces, std::size_t number, std::u16string name,
                                    std::uint32_t size, SQLSMALLINT sql_type,
-                                   std::int32_t type_detail, std::size_t rows)
+                                   std::int32_t type_detail, std::size_t rows, std::size_t banks)
     : pieces_(pieces),
       number_(number),
       name_(std::move(name)),
@@ -96,11 +96,12 @@ db2_cache_column::db2_cache_column(db2_pieces& pieces, std::size_t number, std::
       sql_type_(sql_type),
       scale_(static_cast<std::uint8_t>(type_detail & 0xFF)),
       precision_(static_cast<std::uint8_t>((type_detail >> 8) & 0xFF)),
-      rows_(rows) {
+      rows_(std::max<std::size_t>(rows, 1)),
+      banks_(std::max<std::size_t>(banks, 1)) {
     TK_TRACE(2, "db2_cache_column::db2_cache_column(N%d)", static_cast<int>(number));
     set_exchange();
-    values_.assign(rows_ * element_size_, 0);
-    indicators_.assign(rows_, 0);
+    values_.assign(rows_ * banks_ * element_size_, 0);
+    indicators_.assign(rows_ * banks_, 0);
     if (is_text_sql_type(sql_type_)) {
         std::fill(indicators_.begin(), indicators_.end(), static_cast<SQLLEN>(element_size_) - 2);
     }
@@ -182,6 +183,10 @@ void db2_cache_column::set_exchange() {
     }
 }
 
+db2_pieces& db2_cache_column::pieces_of(std::size_t row) noexcept {
+    return (&pieces_)[row / rows_];
+}
+
 bool db2_cache_column::holds(const void* address) const noexcept {
     const auto* byte = static_cast<const unsigned char*>(address);
     return byte >= values_.data() && byte < values_.data() + values_.size();
@@ -234,8 +239,9 @@ void db2_cache_column::bind_parameter_at(SQLHSTMT statement, SQLUSMALLINT number
         SQL_HANDLE_STMT, statement);
 }
 
-void db2_cache_column::bind_parameter(SQLHSTMT statement, SQLUSMALLINT number) {
-    bind_parameter_at(statement, number, values_.data(), indicators_.data());
+void db2_cache_column::bind_parameter(SQLHSTMT statement, SQLUSMALLINT number, std::size_t bank) {
+    const std::size_t first = bank * rows_;
+    bind_parameter_at(statement, number, slot(first), &indicators_[first]);
 }
 
 void db2_cache_column::bind_parameter_row(SQLHSTMT statement, SQLUSMALLINT number,
@@ -532,14 +538,14 @@ void db2_cache_column::write_large(std::size_t row, const ole_variant& value) {
             refuse_kind(value);
         }
         const ole_byte_array& bytes = value.get_array();
-        piece = pieces_.add(row, number_, bytes.data(), bytes.size(),
-                            static_cast<SQLLEN>(bytes.size()), false);
+        piece = pieces_of(row).add(row, number_, bytes.data(), bytes.size(),
+                                   static_cast<SQLLEN>(bytes.size()), false);
         indicators_[row] = SQL_LEN_DATA_AT_EXEC(static_cast<SQLLEN>(bytes.size()));
     } else {
         // An empty text stays an empty text: storing it as NULL would change the row.
         const std::u16string_view text = text_of(value);
-        piece =
-            pieces_.add(row, number_, text.data(), text.size() * sizeof(char16_t), SQL_NTS, true);
+        piece = pieces_of(row).add(row, number_, text.data(), text.size() * sizeof(char16_t),
+                                   SQL_NTS, true);
         indicators_[row] = SQL_DATA_AT_EXEC;
     }
     std::memcpy(slot(row), &piece, sizeof piece);

@@ -32,10 +32,13 @@ class db2_cache_column {
         clob   // wide characters sent at execution
     };
 
-    // `pieces` keeps the large objects written into the column; it outlives the column.
+    // The column holds `banks` blocks of `rows` rows one after the other: while one block
+    // is being sent, the next can be filled. Rows are numbered across the blocks. `pieces`
+    // keeps the large objects written into the first block, the next `banks - 1` objects
+    // after it those of the others; they outlive the column.
     db2_cache_column(db2_pieces& pieces, std::size_t number, std::u16string name,
                      std::uint32_t size, SQLSMALLINT sql_type, std::int32_t type_detail,
-                     std::size_t rows);
+                     std::size_t rows, std::size_t banks = 1);
     db2_cache_column(const db2_cache_column&) = delete;
     db2_cache_column& operator=(const db2_cache_column&) = delete;
 
@@ -46,8 +49,8 @@ class db2_cache_column {
     // The read converter: the row's buffer into a value.
     void read(std::size_t row, ole_variant& out) const;
 
-    // Binds the whole block as an input parameter array.
-    void bind_parameter(SQLHSTMT statement, SQLUSMALLINT number);
+    // Binds a whole block as an input parameter array.
+    void bind_parameter(SQLHSTMT statement, SQLUSMALLINT number, std::size_t bank = 0);
     // Binds one row alone, for executing that row by itself.
     void bind_parameter_row(SQLHSTMT statement, SQLUSMALLINT number, std::size_t row);
     // Binds the block for a block fetch.
@@ -103,6 +106,9 @@ class db2_cache_column {
 
     void read_large(std::size_t row, ole_variant& out) const;
 
+    // The large objects of the block a row belongs to.
+    db2_pieces& pieces_of(std::size_t row) noexcept;
+
     db2_pieces& pieces_;
     std::size_t number_;
     std::u16string name_;
@@ -112,7 +118,9 @@ class db2_cache_column {
     exchange exchange_ = exchange::text;
     std::uint8_t scale_;
     std::uint8_t precision_;
+    // Rows of one block, and the blocks.
     std::size_t rows_;
+    std::size_t banks_;
     std::size_t element_size_ = 0;
     std::vector<unsigned char> values_;
     std::vector<SQLLEN> indicators_;

@@ -7,6 +7,7 @@
 #include "db2/cli/db2_connection.h"
 #include "db2/ddl/db2_types.h"
 #include "db2/names/db2_sql_name.h"
+#include "db2/rows/db2_batch_writer.h"
 #include "tk/text/tk_code_page.h"
 #include "tk/tk_exception.h"
 #include "tk/tk_trace_log.h"
@@ -108,6 +109,22 @@ db2_recordset::db2_recordset(db2_connection& connection, const std::u16string& s
 
 db2_recordset::~db2_recordset() {
     try {
+        if (writer_ && !abandoned_) {
+            // Arrays handed over before the copy ended without a flush go as they would
+            // have gone; what they found only reaches the trace log.
+            while (writer_->pending() > 0) {
+                db2_batch_writer::result sent = writer_->collect_oldest();
+                trace_refused(sent.refused);
+                if (sent.failure) {
+                    abandon_unsent();
+                    std::rethrow_exception(sent.failure);
+                }
+            }
+        }
+        writer_.reset();
+        if (abandoned_) {
+            row_index_ = -1;
+        }
         if (row_index_ >= 0) {
             const auto count = static_cast<std::size_t>(row_index_ + 1);
             row_index_ = -1;
@@ -116,7 +133,7 @@ db2_recordset::~db2_recordset() {
                       u"released",
                       static_cast<int>(count), name_.c_str());
             std::vector<db2_refused_row> refused;
-            cache_.execute_batch(count, refused);
+            cache_.execute_batch(count, refused, fill_bank_);
             trace_refused(refused);
         }
     } catch (const std::exception& e) {
@@ -353,23 +370,33 @@ udb_record* db2_recordset::get_item() {
 
 // ---- writing ------------------------------------------------------------------------
 
+void db2_recordset::start_insert() {
+    try {
+        deinit_cursor();
+        disable_all_identities();
+        cache_.set_rows(write_.array_size);
+        // Three blocks: one filled, one being sent, one ready; memory stays that of three
+        // arrays whatever the table's size.
+        cache_.allocate(schema_, sql_types_, column_lengths_, write_.pipelined ? 3 : 1);
+        cache_.prepare_insert(connection_.handle(), name_);
+    } catch (const tk_exception& e) {
+        // Without identities switched off or a prepared INSERT no row can go in: a
+        // failure of the table, reported once, not of this record.
+        if (e.level() != tk_exception::level_error) {
+            throw;
+        }
+        throw udb_statement_exception(e.message());
+    }
+    if (write_.pipelined) {
+        writer_ = std::make_unique<db2_batch_writer>(cache_);
+    }
+    insert_started_ = true;
+}
+
 void db2_recordset::append_record(const udb_record& record) {
     TK_TRACE(1, "db2_recordset::append_record");
     if (!insert_started_) {
-        try {
-            deinit_cursor();
-            disable_all_identities();
-            cache_.allocate(schema_, sql_types_, column_lengths_);
-            cache_.prepare_insert(connection_.handle(), name_);
-        } catch (const tk_exception& e) {
-            // Without identities switched off or a prepared INSERT no row can go in: a
-            // failure of the table, reported once, not of this record.
-            if (e.level() != tk_exception::level_error) {
-                throw;
-            }
-            throw udb_statement_exception(e.message());
-        }
-        insert_started_ = true;
+        start_insert();
     } else if (!identities_disabled_) {
         // Rows appended after a flush: the identities it restored are switched off again.
         const bool has_identity = std::any_of(schema_.begin(), schema_.end(),
@@ -382,15 +409,72 @@ void db2_recordset::append_record(const udb_record& record) {
     if (row_index_ + 1 >= static_cast<std::int64_t>(cache_.rows())) {
         send_rows(cache_.rows());
     }
-    cache_.store_row(static_cast<std::size_t>(row_index_ + 1), record, appended_);
+    try {
+        cache_.store_row(fill_bank_ * cache_.rows() + static_cast<std::size_t>(row_index_ + 1),
+                         record, appended_);
+    } catch (...) {
+        // This row's refusal is told after what became of the rows before it.
+        settle();
+        throw;
+    }
     ++row_index_;
 }
 
 void db2_recordset::send_rows(std::size_t count) {
+    if (!writer_) {
+        send_now(count);
+        return;
+    }
+    row_index_ = -1;
+    writer_->submit(fill_bank_, count);
+    fill_bank_ = (fill_bank_ + 1) % cache_.banks();
+    if (writer_->pending() >= cache_.banks()) {
+        // The next block to fill is the oldest one handed over.
+        collect_one();
+    }
+}
+
+void db2_recordset::collect_one() {
+    db2_batch_writer::result sent = writer_->collect_oldest();
+    if (sent.failure) {
+        // No later row goes; the rows refused before the statement failed are still told.
+        abandon_unsent();
+        try {
+            std::rethrow_exception(sent.failure);
+        } catch (const udb_statement_exception&) {
+            if (sink_ != nullptr) {
+                report(sent.refused);
+            } else {
+                trace_refused(sent.refused);
+            }
+            throw;
+        }
+    }
+    report(sent.refused);
+}
+
+void db2_recordset::settle() {
+    while (writer_ && writer_->pending() > 0) {
+        collect_one();
+    }
+}
+
+void db2_recordset::abandon_unsent() noexcept {
+    abandoned_ = true;
+    if (writer_) {
+        writer_->discard_pending();
+    }
+    row_index_ = -1;
+    for (std::size_t bank = 0; bank < cache_.banks(); ++bank) {
+        cache_.discard_rows(bank);
+    }
+}
+
+void db2_recordset::send_now(std::size_t count) {
     std::vector<db2_refused_row> refused;
     row_index_ = -1;
     try {
-        cache_.execute_batch(count, refused);
+        cache_.execute_batch(count, refused, fill_bank_);
     } catch (const udb_statement_exception&) {
         // The rows refused for their values before the statement failed are still told.
         if (sink_ != nullptr) {
@@ -408,8 +492,16 @@ void db2_recordset::report(std::vector<db2_refused_row>& refused) {
         return;
     }
     if (sink_ != nullptr) {
-        for (const db2_refused_row& row : refused) {
-            sink_->on_refused_row(name_, row.record_number, row.error);
+        try {
+            for (const db2_refused_row& row : refused) {
+                sink_->on_refused_row(name_, row.record_number, row.error);
+            }
+        } catch (...) {
+            // The error policy ended the copy here: rows read after these are not sent.
+            if (writer_) {
+                abandon_unsent();
+            }
+            throw;
         }
         return;
     }
@@ -426,8 +518,9 @@ void db2_recordset::trace_refused(const std::vector<db2_refused_row>& refused) c
 
 void db2_recordset::flush() {
     TK_TRACE(2, "db2_recordset::flush");
+    settle();
     if (row_index_ >= 0) {
-        send_rows(static_cast<std::size_t>(row_index_ + 1));
+        send_now(static_cast<std::size_t>(row_index_ + 1));
     }
     enable_all_identities();
 }

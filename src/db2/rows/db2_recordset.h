@@ -11,8 +11,18 @@
 #include "udb/udb_record.h"
 #include "udb/udb_recordset.h"
 
+class db2_batch_writer;
 class db2_connection;
 class udb_row_error_sink;
+
+// How a recordset sends the rows appended to it.
+struct db2_write_settings {
+    // Rows per array execution.
+    std::size_t array_size = db2_cache::rows_per_batch;
+    // Whether arrays are executed on a thread of their own while the next rows are
+    // converted; otherwise each is executed when the next row needs its room.
+    bool pipelined = false;
+};
 
 // Open flag: the table was just created and is opened only to be written.
 inline constexpr std::int32_t db2_open_created = 2;
@@ -48,6 +58,11 @@ class db2_recordset : public udb_recordset {
     std::uint64_t rows_landed() const noexcept override { return cache_.rows_landed(); }
 
     void set_row_error_sink(udb_row_error_sink* sink) noexcept { sink_ = sink; }
+    // Before the first append_record.
+    void set_write_settings(const db2_write_settings& settings) noexcept { write_ = settings; }
+    // Waits until every array handed to the sending thread has been executed and reports
+    // what it refused; a failure of one of them is raised.
+    void settle() override;
 
     void disable_identity(const std::u16string& column);
     void enable_identity(const std::u16string& column);
@@ -71,7 +86,14 @@ class db2_recordset : public udb_recordset {
   private:
     void describe_query_columns();
     void fetch_block();
+    void start_insert();
     void send_rows(std::size_t count);
+    // Executes the block being filled on this thread.
+    void send_now(std::size_t count);
+    // Takes the oldest array back from the sending thread and reports it.
+    void collect_one();
+    // Nothing not yet sent will be: the sending thread's queue and the block being filled.
+    void abandon_unsent() noexcept;
     void report(std::vector<db2_refused_row>& refused);
     void trace_refused(const std::vector<db2_refused_row>& refused) const;
     void build_record();
@@ -91,4 +113,11 @@ class db2_recordset : public udb_recordset {
     std::int64_t row_index_ = -1;
     std::int32_t appended_ = 0;
     udb_row_error_sink* sink_ = nullptr;
+    db2_write_settings write_;
+    // The block rows are stored into; with a pipeline the others are being sent.
+    std::size_t fill_bank_ = 0;
+    std::unique_ptr<db2_batch_writer> writer_;
+    // Set when the error policy ended the copy while refusals were reported: the rows read
+    // after those are not sent, as they would not have been read.
+    bool abandoned_ = false;
 };

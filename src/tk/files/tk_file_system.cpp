@@ -36,12 +36,18 @@ int tk_write_all(int fd, std::string_view bytes) {
 
 bool tk_is_file_exist(const std::string& name, int mode) {
     TK_TRACE(1, "tk_is_file_exist(%s)", name.c_str());
-    const int fd = open(name.c_str(), (mode == 1 ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY);
+    // Only a regular file counts, and it is never opened blocking: a pipe under the name
+    // would wait for a writer for ever, and a device is not opened at all.
+    struct stat named {};
     bool exists = false;
-    if (fd >= 0) {
-        struct stat info {};
-        exists = fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
-        close(fd);
+    if (stat(name.c_str(), &named) == 0 && S_ISREG(named.st_mode)) {
+        const int fd =
+            open(name.c_str(), (mode == 1 ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (fd >= 0) {
+            struct stat info {};
+            exists = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+            close(fd);
+        }
     }
     if (!exists) {
         TK_TRACE(1, "File not exists!");

@@ -4,7 +4,8 @@
 #include <string_view>
 
 // True when `name` is an existing file that this process can open for reading (mode 0) or
-// for reading and writing (mode 1). Folders are not files.
+// for reading and writing (mode 1). Only regular files are files: folders, pipes, devices
+// and sockets are not (and are not opened).
 bool tk_is_file_exist(const std::string& name, int mode);
 bool tk_is_file_exist(std::u16string_view name, int mode);
 

@@ -3,10 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <string>
 
 #include "tk/files/tk_file_system.h"
+#include "tk/files/tk_regular_file.h"
 #include "tk/text/tk_code_page.h"
 #include "tk/text/tk_string.h"
 #include "tk/text/tk_utf.h"
@@ -49,27 +49,40 @@ std::u16string tk_profile::get_value(std::u16string_view section_name,
     return found == values->end() ? std::u16string() : found->second;
 }
 
-bool tk_profile::read_file(const std::u16string& path) {
-    std::FILE* file = std::fopen(tk_wide_to_ansi(path).c_str(), "rbe");
-    if (file == nullptr) {
-        return false;
-    }
-    char* buffer = nullptr;
-    size_t capacity = 0;
-    ssize_t read = 0;
-    bool ok = true;
-    section* current = nullptr;
-    while ((read = getline(&buffer, &capacity, file)) >= 0) {
-        std::string_view bytes(buffer, static_cast<size_t>(read));
-        if (!bytes.empty() && bytes.back() == '\n') {
-            bytes.remove_suffix(1);
-            if (!bytes.empty() && bytes.back() == '\r') {
-                bytes.remove_suffix(1);
-            }
+bool tk_profile::read_file(const std::u16string& path, std::string* why) {
+    const auto fail = [why](std::string reason) {
+        if (why != nullptr) {
+            *why = std::move(reason);
         }
+        return false;
+    };
+    std::string content;
+    const tk_read_status status =
+        tk_read_regular_file(tk_wide_to_ansi(path), max_file_bytes, content);
+    if (status != tk_read_status::ok) {
+        return fail(tk_read_status_text(status, max_file_bytes));
+    }
+    if (content.starts_with("\xFF\xFE") || content.starts_with("\xFE\xFF")) {
+        return fail("is in UTF-16; a profile is read in UTF-8");
+    }
+    section* current = nullptr;
+    std::size_t line_number = 0;
+    std::string_view rest(content);
+    while (!rest.empty()) {
+        ++line_number;
+        const std::size_t feed = rest.find('\n');
+        std::string_view bytes = rest.substr(0, feed);
+        rest.remove_prefix(feed == std::string_view::npos ? rest.size() : feed + 1);
+        if (!bytes.empty() && bytes.back() == '\r' && feed != std::string_view::npos) {
+            bytes.remove_suffix(1);
+        }
+        const std::string at_line = "line " + std::to_string(line_number);
         if (bytes.size() > max_line_bytes) {
-            ok = false;
-            break;
+            return fail(at_line + " is longer than " + std::to_string(max_line_bytes) + " bytes");
+        }
+        // A NUL would cut a name or a password where the program hands it on.
+        if (bytes.find('\0') != std::string_view::npos) {
+            return fail(at_line + " holds a NUL character");
         }
         const std::u16string line = tk_trim(tk_utf8_to_utf16(bytes));
         if (line.empty()) {
@@ -85,8 +98,10 @@ bool tk_profile::read_file(const std::u16string& path) {
             continue;
         }
         if (current == nullptr) {
-            ok = false;
-            break;
+            if (line_number == 1 && bytes.starts_with("\xEF\xBB\xBF")) {
+                return fail("begins with a byte-order mark; a profile is saved without one");
+            }
+            return fail(at_line + " comes before the first [section] header");
         }
         const size_t equals = line.find(u'=');
         if (equals == std::u16string::npos) {
@@ -96,12 +111,7 @@ bool tk_profile::read_file(const std::u16string& path) {
                              line.substr(equals + 1));
         }
     }
-    if (ok && std::ferror(file) != 0) {
-        ok = false;
-    }
-    std::free(buffer);
-    std::fclose(file);
-    return ok;
+    return true;
 }
 
 bool tk_profile::write_file(const std::u16string& path) const {

@@ -19,6 +19,8 @@ class tk_profile {
     using section_list = std::map<std::u16string, section, std::less<>>;
 
     static constexpr std::size_t max_line_bytes = 4095;
+    // A profile is a few lines of settings and names; a file larger than this is not one.
+    static constexpr std::size_t max_file_bytes = 4 * 1024 * 1024;
 
     tk_profile();
 
@@ -31,9 +33,12 @@ class tk_profile {
     std::u16string get_value(std::u16string_view section_name, std::u16string_view key) const;
     const section_list& sections() const noexcept { return sections_; }
 
-    // Adds what the file holds to this profile. False when the file cannot be opened or read,
-    // has a key line before the first section header, or a line longer than max_line_bytes.
-    bool read_file(const std::u16string& path);
+    // Adds what the file holds to this profile. False when the file is not a regular file,
+    // cannot be read, is larger than max_file_bytes, is in UTF-16, has a key line before the
+    // first section header (a byte-order mark makes the first line one), a line longer than
+    // max_line_bytes or a NUL character. `why`, when given, receives the reason in words
+    // ("is a folder, not a file", "line 3 is longer than 4095 bytes", ...).
+    bool read_file(const std::u16string& path, std::string* why = nullptr);
     // Creates or truncates the file (created with mode 0600: a profile may hold the DB2
     // password). False when it cannot be written.
     bool write_file(const std::u16string& path) const;

@@ -130,8 +130,11 @@ TEST(jet_engine, damaged_files_fail_with_an_error) {
 // libmdb complains on stdout and stderr about what it cannot read; none of it may reach
 // the user's console.
 TEST(jet_engine, libmdb_messages_never_reach_the_console) {
-    const std::vector<std::uint8_t> good = read_bytes(access_fixture("big.mdb"));
-    scratch_file cut(first_bytes(good, 4096 * 200));
+    std::vector<std::uint8_t> bytes = read_bytes(access_fixture("demo.mdb"));
+    // The catalog's free-space map names a page beyond the file, which libmdb reports.
+    constexpr std::size_t catalog_free_space_map = 2 * 4096 + 59;
+    std::fill_n(bytes.begin() + catalog_free_space_map, 4, 0xFF);
+    scratch_file cut(bytes);
     std::fflush(stdout);
     std::fflush(stderr);
     char name[] = "/tmp/jet_console_XXXXXX";
@@ -162,9 +165,11 @@ TEST(jet_engine, a_table_cut_short_fails_instead_of_converting_part_of_it) {
     scratch_file file(first_bytes(good, good.size() / 2 / 4096 * 4096));
     auto engine = jet_engine::create(3);
     auto database = engine->open_database(file.path(), false, true, u"");
-    auto rows = database->open_recordset(u"Facts");
     std::int64_t count = 0;
     try {
+        // Its usage map lists pages beyond the end: it fails before the first row or at
+        // the first page that is missing, never at the end of what is left.
+        auto rows = database->open_recordset(u"Facts");
         for (; !rows->eof(); rows->move_next()) {
             ++count;
         }

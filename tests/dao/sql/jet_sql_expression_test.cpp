@@ -143,7 +143,7 @@ const expression_case arithmetic_cases[] = {
     {u"[dec] + 1", real(13.5), jet_sql_double},
     {u"-[m]", money(-123400), jet_sql_currency},
     {u"'1' + 2", real(3)},
-    {u"[s] * 2", real(static_cast<double>(1.1f) * 2), jet_sql_single},
+    {u"[s] * 2", real(static_cast<double>(1.1f) * 2), jet_sql_double},
 };
 
 const expression_case text_cases[] = {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -76,6 +77,19 @@ class jet_sql_memory_source : public jet_sql_table_source {
     void add_table(std::u16string name, std::vector<jet_sql_source_column> columns,
                    std::vector<row> rows) {
         tables_.push_back({{std::move(name), std::move(columns)}, std::move(rows), 0, {}});
+    }
+
+    // A query the database keeps, by its SQL text.
+    void add_saved_query(std::u16string name, std::u16string sql) {
+        saved_queries_.emplace_back(std::move(name), std::move(sql));
+    }
+    std::optional<std::u16string> find_saved_query(std::u16string_view name) override {
+        for (const auto& [saved, sql] : saved_queries_) {
+            if (same(saved, name)) {
+                return sql;
+            }
+        }
+        return std::nullopt;
     }
 
     const jet_sql_table_info* find_table(std::u16string_view name) override {
@@ -179,5 +193,6 @@ class jet_sql_memory_source : public jet_sql_table_source {
     }
 
     std::deque<table> tables_;
+    std::vector<std::pair<std::u16string, std::u16string>> saved_queries_;
     std::int64_t fail_after_ = -1;
 };

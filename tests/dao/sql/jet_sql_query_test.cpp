@@ -156,13 +156,11 @@ TEST_F(jet_sql_query, counts_over_subqueries) {
     EXPECT_EQ(session_.count_rows(u"SELECT Name FROM Customers UNION SELECT 'ALICE' FROM Orders"),
               4);
     EXPECT_EQ(run(u"SELECT Count(*) FROM (SELECT DISTINCT CustomerID FROM Orders)"), lines({"5"}));
-    // The wrapped text must itself be valid, as in Access: a trailing ; is not.
-    try {
-        session_.count_rows(u"SELECT * FROM Orders;");
-        ADD_FAILURE() << "no error";
-    } catch (const jet_sql_error& error) {
-        EXPECT_EQ(error.number(), jet_sql_error::from_clause);
-    }
+    // Texts as Access's SQL view writes them end with ";" (and may close with WITH OWNERACCESS
+    // OPTION): they are counted as the statements they close, not wrapped whole.
+    EXPECT_EQ(session_.count_rows(u"SELECT * FROM Orders;\r\n"), 7);
+    EXPECT_EQ(session_.count_rows(u"SELECT * FROM Orders WITH OWNERACCESS OPTION ; \n\t"), 7);
+    EXPECT_EQ(session_.count_rows(u"SELECT ';' FROM Orders WHERE ID < 12;"), 2);
 }
 
 TEST_F(jet_sql_query, subqueries) {

@@ -51,7 +51,15 @@ class jet_sql_refusal : public ::testing::Test {
 const refusal_case untranslatable[] = {
     {u"TRANSFORM Sum(ID) SELECT Name FROM T GROUP BY Name PIVOT ID", 3251, "TRANSFORM"},
     {u"SELECT Name FROM T PIVOT ID", 3251, "PIVOT"},
-    {u"PARAMETERS [p] Long; SELECT * FROM T WHERE ID = [p]", 3251, "PARAMETERS"},
+    // A copy has no one to ask for the values of parameters: they are named.
+    {u"PARAMETERS [p] Long, [Start Date] DateTime, Region Text ( 255 );\r\nSELECT * FROM T WHERE "
+     u"ID = [p];",
+     3061, "Expected 3. The query's parameters have no value: p, Start Date, Region."},
+    {u"PARAMETERS [p] Long; SELECT * FROM T WHERE ID = [p] Or ID = [q]", 3061,
+     "Expected 2. The query's parameters have no value: p. No field of the query's tables is "
+     "named [q]."},
+    {u"PARAMETERS [p]; SELECT * FROM T", 3139, "PARAMETER"},
+    {u"PARAMETERS [p] Long; UPDATE T SET ID = [p]", 3219, "UPDATE"},
     {u"INSERT INTO T (ID) VALUES (3)", 3219, "INSERT"},
     {u"UPDATE T SET Name = 'x'", 3219, "UPDATE"},
     {u"DELETE FROM T", 3219, "DELETE"},

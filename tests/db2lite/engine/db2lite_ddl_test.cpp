@@ -336,4 +336,43 @@ TEST_F(db2lite_ddl, ddl_is_under_transaction_control) {
     EXPECT_EQ(query("SELECT COUNT(*) FROM KEPT"), std::vector<row>{{"0"}});
 }
 
+TEST_F(db2lite_ddl, comment_on_table_sets_the_remarks_syscat_tables_shows) {
+    const std::string remark_254(254, 'r');
+    run_script(dbc_, {
+                         {"CREATE TABLE \"Order Details\" (A INTEGER)", 0, ""},
+                         {"CREATE TABLE V (A INTEGER)", 0, ""},
+                         {"COMMENT ON TABLE \"Order Details\" IS 'it''s the first'", 0, ""},
+                         {"COMMENT ON TABLE MERVANE.\"Order Details\" IS 'Größe'", 0, ""},
+                         {"COMMENT ON TABLE V IS ''", 0, ""},
+                         {"COMMENT ON TABLE NOPE IS 'x'", -204, "42704"},
+                         {"COMMENT ON TABLE SYSCAT.TABLES IS 'x'", -607, "42832"},
+                         {"COMMENT ON TABLE V IS 1", -104, "42601"},
+                         {"COMMENT ON TABLE V", -104, "42601"},
+                         {"COMMENT ON COLUMN V.A IS 'x'", -270, "42997"},
+                     });
+    run("COMMENT ON TABLE V IS '" + remark_254 + "'");
+    // A remark holds 254 bytes: 128 two-byte characters are one byte too many.
+    std::string two_byte_characters;
+    for (int i = 0; i < 128; ++i) {
+        two_byte_characters += "ß";
+    }
+    const diagnostic too_long = fail("COMMENT ON TABLE V IS '" + two_byte_characters + "'");
+    EXPECT_EQ(too_long.native, -102);
+    EXPECT_EQ(message_state(too_long.message), "54002");
+    check_answers(dbc_, {{"SELECT TABNAME, REMARKS FROM SYSCAT.TABLES WHERE TABSCHEMA = "
+                          "'MERVANE' ORDER BY TABNAME",
+                          {{"Order Details", "Größe"}, {"V", remark_254}}}});
+
+    // Under transaction control, as every DDL statement; dropping the table drops it.
+    ASSERT_EQ(dbc_.set_autocommit(false), SQL_SUCCESS);
+    run("COMMENT ON TABLE \"Order Details\" IS 'rolled back'");
+    ASSERT_EQ(dbc_.end_transaction(false), SQL_SUCCESS);
+    ASSERT_EQ(dbc_.set_autocommit(true), SQL_SUCCESS);
+    run("DROP TABLE V");
+    run("DROP TABLE \"Order Details\"");
+    run("CREATE TABLE \"Order Details\" (A INTEGER)");
+    check_answers(dbc_, {{"SELECT REMARKS FROM SYSCAT.TABLES WHERE TABSCHEMA = 'MERVANE'",
+                          {{std::nullopt}}}});
+}
+
 }  // namespace

@@ -32,12 +32,14 @@ struct tdef_layout {
     std::size_t real_index_flags;
     std::size_t logical_index_entry_size;
     std::size_t logical_index_base;  // offset of the index number within the entry
+    std::size_t usage_map;           // page and row of the map of the table's data pages
+    std::size_t free_space_map;
 };
 
-constexpr tdef_layout jet3_layout{12, 20, 21, 23, 25, 27, 31, 43, 8,  18, 1, 3,
-                                  13, 0,  0,  14, 16, 1,  39, 0,  38, 20, 0};
-constexpr tdef_layout jet4_layout{16, 40, 41, 43, 45, 47, 51, 63, 12, 25, 5, 7,
-                                  15, 16, 11, 21, 23, 2,  52, 4,  46, 28, 4};
+constexpr tdef_layout jet3_layout{12, 20, 21, 23, 25, 27, 31, 43, 8,  18, 1,  3, 13,
+                                  0,  0,  14, 16, 1,  39, 0,  38, 20, 0,  35, 39};
+constexpr tdef_layout jet4_layout{16, 40, 41, 43, 45, 47, 51, 63, 12, 25, 5,  7, 15,
+                                  16, 11, 21, 23, 2,  52, 4,  46, 28, 4,  55, 59};
 
 constexpr std::size_t index_column_slots = 10;
 constexpr std::uint16_t no_column = 0xFFFF;
@@ -90,6 +92,8 @@ std::optional<jet_table_definition> jet_parse_table_definition(std::span<const s
     definition.table_type = in.u8(layout.table_type);
     definition.max_columns = in.u16(layout.max_columns);
     definition.variable_columns = in.u16(layout.variable_columns);
+    definition.usage_map = in.u32(layout.usage_map);
+    definition.free_space_map = in.u32(layout.free_space_map);
     const std::size_t column_count = in.u16(layout.column_count);
     const std::size_t logical_count = in.u32(layout.logical_index_count);
     const std::size_t real_count = in.u32(layout.real_index_count);

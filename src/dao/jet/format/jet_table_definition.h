@@ -82,6 +82,10 @@ struct jet_table_definition {
     std::uint8_t table_type = 0;  // 0x4E user table, 0x53 system table
     std::uint16_t max_columns = 0;
     std::uint16_t variable_columns = 0;
+    // Where the maps of the table's pages lie: a page number shifted left by 8, or'ed with
+    // the row on that page.
+    std::uint32_t usage_map = 0;
+    std::uint32_t free_space_map = 0;
     // In column-number order, which is the order Access lists the fields in.
     std::vector<jet_tdef_column> columns;
     std::vector<jet_tdef_real_index> real_indexes;

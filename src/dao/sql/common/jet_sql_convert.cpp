@@ -266,3 +266,58 @@ std::optional<std::int64_t> jet_sql_currency_from(double units) {
     }
     return static_cast<std::int64_t>(scaled);
 }
+
+std::optional<std::int64_t> jet_sql_currency_from_text(std::u16string_view text) {
+    size_t i = 0;
+    while (i < text.size() && is_blank(text[i])) {
+        ++i;
+    }
+    size_t end = text.size();
+    while (end > i && is_blank(text[end - 1])) {
+        --end;
+    }
+    text = text.substr(0, end);
+    const auto [ascii, digits] = scan_mantissa(text, i, true);
+    if (!digits || i != text.size()) {
+        return std::nullopt;  // an exponent or a radix: the number's own conversion decides
+    }
+    // The digits as written, so that a fifth decimal of exactly 5 rounds to even as a
+    // decimal text does, not as its nearest binary number happens to lie.
+    const bool negative = ascii[0] == '-';
+    __int128 units = 0;  // hundred-thousandths and below, kept exact to the fifth decimal
+    int decimals = -1;
+    bool beyond = false;  // non-zero digits after the fifth decimal
+    constexpr __int128 limit = static_cast<__int128>(1) << 100;
+    for (const char c : ascii) {
+        if (c == '.') {
+            decimals = 0;
+            continue;
+        }
+        if (c < '0' || c > '9') {
+            continue;
+        }
+        if (decimals >= 5) {
+            beyond = beyond || c != '0';
+            continue;
+        }
+        units = units * 10 + (c - '0');
+        if (units > limit) {
+            return std::nullopt;
+        }
+        if (decimals >= 0) {
+            ++decimals;
+        }
+    }
+    for (int d = std::max(decimals, 0); d < 5; ++d) {
+        units *= 10;
+    }
+    __int128 whole = units / 10;
+    const int fifth = static_cast<int>(units % 10);
+    if (fifth > 5 || (fifth == 5 && (beyond || whole % 2 != 0))) {
+        ++whole;
+    }
+    if (whole >= static_cast<__int128>(INT64_MAX)) {
+        return std::nullopt;
+    }
+    return static_cast<std::int64_t>(negative ? -whole : whole);
+}

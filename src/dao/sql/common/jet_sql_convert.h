@@ -29,3 +29,7 @@ double jet_sql_val(std::u16string_view text);
 // Currency from a number in units, rounded half to even to the ten-thousandth; no value
 // when it overflows.
 std::optional<std::int64_t> jet_sql_currency_from(double units);
+// Currency from the text of a plain decimal number (blanks around, a sign, digits with
+// thousands commas, a point), rounded half to even from its written digits; no value when
+// the text is not of that form or the number overflows.
+std::optional<std::int64_t> jet_sql_currency_from_text(std::u16string_view text);

@@ -20,6 +20,8 @@ class jet_sql_error : public tk_exception {
         invalid_pattern = 93,
         invalid_use_of_null = 94,
         too_few_parameters = 3061,
+        circular_reference = 3103,
+        parameters_clause = 3139,
         table_not_found = 3078,
         ambiguous_field = 3079,
         missing_operator = 3075,

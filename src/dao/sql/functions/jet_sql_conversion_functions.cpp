@@ -63,7 +63,13 @@ void fn_ccur(sqlite3_context* context, int, sqlite3_value** argv) {
     if (is_null(argv[0])) {
         invalid_null();
     }
-    const auto value = jet_sql_currency_from(number_of(argv[0]));
+    std::optional<std::int64_t> value;
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+        value = jet_sql_currency_from_text(view16(argv[0]));
+    }
+    if (!value) {
+        value = jet_sql_currency_from(number_of(argv[0]));
+    }
     if (!value) {
         overflow();
     }

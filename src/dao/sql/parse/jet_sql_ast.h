@@ -121,6 +121,7 @@ struct jet_sql_select_core {
 
 // A SELECT or a UNION of them, with the ORDER BY that sorts the whole.
 struct jet_sql_select {
+    std::vector<std::u16string> parameters;  // a PARAMETERS declaration's names, statement only
     std::vector<jet_sql_select_core> cores;
     std::vector<bool> union_all;  // between cores[i] and cores[i + 1]
     std::vector<jet_sql_order_item> order_by;

@@ -29,6 +29,10 @@ class parser {
     explicit parser(std::u16string_view sql) : sql_(sql), tokens_(jet_sql_tokenize(sql)) {}
 
     std::unique_ptr<jet_sql_select> statement() {
+        std::vector<std::u16string> parameters;
+        if (take_word("PARAMETERS")) {
+            parameters = parameter_declarations();
+        }
         const jet_sql_token& first = peek();
         refuse_other_statements(first);
         if (!first.is_word("SELECT")) {
@@ -37,6 +41,7 @@ class parser {
                                 "'PROCEDURE', 'SELECT', or 'UPDATE'.");
         }
         auto select = query();
+        select->parameters = std::move(parameters);
         if (peek().is_word("WITH")) {
             // WITH OWNERACCESS OPTION only concerns permissions, which a copy has not.
             next();
@@ -122,11 +127,6 @@ class parser {
         if (first.is_word("TRANSFORM")) {
             unsupported_crosstab();
         }
-        if (first.is_word("PARAMETERS")) {
-            throw jet_sql_error(jet_sql_error::unsupported,
-                                "Queries with parameters (PARAMETERS) cannot be converted: "
-                                "only SELECT queries without parameters can.");
-        }
         if (first.is_word("PROCEDURE")) {
             throw jet_sql_error(jet_sql_error::unsupported,
                                 "Query procedures (PROCEDURE) cannot be converted: only SELECT "
@@ -182,6 +182,45 @@ class parser {
     }
 
     // ---- queries -----------------------------------------------------------------
+
+    // PARAMETERS [Start Date] DateTime, Region Text ( 255 ); before the statement. A name
+    // may be a path such as [Forms]![Orders]![ID]; its type is one word, a text's with a
+    // size.
+    std::vector<std::u16string> parameter_declarations() {
+        std::vector<std::u16string> names;
+        for (;;) {
+            const jet_sql_token& first = next();
+            if (first.kind != jet_sql_token_kind::name && first.kind != jet_sql_token_kind::word) {
+                parameters_error();
+            }
+            std::u16string name = first.text;
+            while ((peek().is_symbol(u"!") || peek().is_symbol(u".")) &&
+                   (peek(1).kind == jet_sql_token_kind::name ||
+                    peek(1).kind == jet_sql_token_kind::word)) {
+                name += next().text;
+                name += next().text;
+            }
+            if (peek().kind != jet_sql_token_kind::word) {
+                parameters_error();
+            }
+            next();  // the type
+            if (take_symbol(u"(")) {
+                if (next().kind != jet_sql_token_kind::number || !take_symbol(u")")) {
+                    parameters_error();
+                }
+            }
+            names.push_back(std::move(name));
+            if (take_symbol(u";")) {
+                return names;
+            }
+            if (!take_symbol(u",")) {
+                parameters_error();
+            }
+        }
+    }
+    [[noreturn]] static void parameters_error() {
+        throw jet_sql_error(jet_sql_error::parameters_clause, "Syntax error in PARAMETER clause.");
+    }
 
     std::unique_ptr<jet_sql_select> query() {
         depth_guard guard(depth_);
@@ -751,11 +790,13 @@ class parser {
                 }
                 expression_error();
             case jet_sql_token_kind::word:
-                if (token.is_word("TRUE") || token.is_word("YES") || token.is_word("FALSE") ||
-                    token.is_word("NO")) {
+                if (token.is_word("TRUE") || token.is_word("YES") || token.is_word("ON") ||
+                    token.is_word("FALSE") || token.is_word("NO") || token.is_word("OFF")) {
                     next();
                     auto expr = node(jet_sql_expr_kind::boolean_literal, begin);
-                    expr->integer = (token.is_word("TRUE") || token.is_word("YES")) ? -1 : 0;
+                    expr->integer =
+                        (token.is_word("TRUE") || token.is_word("YES") || token.is_word("ON")) ? -1
+                                                                                               : 0;
                     return expr;
                 }
                 if (token.is_word("NULL")) {
@@ -846,4 +887,22 @@ std::unique_ptr<jet_sql_select> jet_sql_parse(std::u16string_view sql) {
     }
     parser p(sql);
     return p.statement();
+}
+
+std::u16string_view jet_sql_statement_body(std::u16string_view sql) {
+    std::vector<jet_sql_token> tokens;
+    try {
+        tokens = jet_sql_tokenize(sql);
+    } catch (const jet_sql_error&) {
+        return sql;
+    }
+    size_t last = tokens.size() - 1;  // the end token
+    if (last > 0 && tokens[last - 1].is_symbol(u";")) {
+        --last;
+    }
+    if (last >= 3 && tokens[last - 3].is_word("WITH") && tokens[last - 2].is_word("OWNERACCESS") &&
+        tokens[last - 1].is_word("OPTION")) {
+        last -= 3;
+    }
+    return last == 0 ? sql.substr(0, 0) : sql.substr(0, tokens[last - 1].end);
 }

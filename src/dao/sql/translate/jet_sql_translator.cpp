@@ -105,19 +105,46 @@ text output_sql(const typed& t, jet_sql_type target, bool converted) {
 
 }  // namespace
 
-jet_sql_translation translator::run(const jet_sql_select& select) {
-    const query_result result = query(select, nullptr);
-    if (!unknown_names_.empty()) {
-        std::string names;
-        for (const auto& name : unknown_names_) {
-            names += names.empty() ? "" : ", ";
-            names += tk_utf16_to_utf8(name);
+void translator::refuse_parameters() const {
+    // Access asks for a value of every declared parameter and of every name that is no
+    // field; a copy has no one to ask.
+    auto listed = [](const std::vector<text>& names) {
+        std::string list;
+        for (const auto& name : names) {
+            list += list.empty() ? "" : ", ";
+            list += tk_utf16_to_utf8(name);
         }
-        throw jet_sql_error(jet_sql_error::too_few_parameters,
-                            "Too few parameters. Expected " +
-                                std::to_string(unknown_names_.size()) +
-                                ". No field of the query's tables is named " + names + ".");
+        return list;
+    };
+    std::vector<text> undeclared;
+    for (const auto& name : unknown_names_) {
+        bool declared = false;
+        for (const auto& parameter : declared_parameters_) {
+            declared =
+                declared || same_name(parameter, name) || same_name(u"[" + parameter + u"]", name);
+        }
+        if (!declared) {
+            undeclared.push_back(name);
+        }
     }
+    const size_t expected = declared_parameters_.size() + undeclared.size();
+    if (expected == 0) {
+        return;
+    }
+    std::string message = "Too few parameters. Expected " + std::to_string(expected) + ".";
+    if (!declared_parameters_.empty()) {
+        message += " The query's parameters have no value: " + listed(declared_parameters_) + ".";
+    }
+    if (!undeclared.empty()) {
+        message += " No field of the query's tables is named " + listed(undeclared) + ".";
+    }
+    throw jet_sql_error(jet_sql_error::too_few_parameters, message);
+}
+
+jet_sql_translation translator::run(const jet_sql_select& select) {
+    declared_parameters_ = select.parameters;
+    const query_result result = query(select, nullptr);
+    refuse_parameters();
     jet_sql_translation translation;
     translation.sql = result.sql;
     for (const auto& out : result.outputs) {
@@ -497,26 +524,8 @@ text translator::from_item(const jet_sql_from_item& item, scope& s) {
         }
         case jet_sql_from_item::derived: {
             const query_result sub = query(*item.select, s.outer);
-            range r;
-            r.name = item.alias;
-            r.sql_alias = new_alias();
-            for (size_t i = 0; i < sub.outputs.size(); ++i) {
-                const typed& value = sub.outputs[i].value;
-                range_column column;
-                column.name = sub.outputs[i].name;
-                column.type = result_type(value);
-                column.size = column.type == jet_sql_text ? value.size : 0;
-                column.precision = value.precision;
-                column.scale = value.scale;
-                column.sql = r.sql_alias + u".c" + number(static_cast<std::int64_t>(i));
-                column.collated = jet_sql_is_text(column.type);
-                column.origin_table = value.origin_table;
-                column.origin_column = value.origin_column;
-                r.columns.push_back(std::move(column));
-            }
-            const text alias = r.sql_alias;
-            s.ranges.push_back(std::move(r));
-            return u"(" + sub.sql + u") AS " + alias;
+            add_query_range(sub, item.alias, s);
+            return u"(" + sub.sql + u") AS " + s.ranges.back().sql_alias;
         }
         case jet_sql_from_item::join: {
             const text left = from_item(*item.left, s);
@@ -537,9 +546,72 @@ text translator::from_item(const jet_sql_from_item& item, scope& s) {
     return {};
 }
 
+void translator::add_query_range(const query_result& sub, const text& name, scope& s) {
+    range r;
+    r.name = name;
+    r.sql_alias = new_alias();
+    for (size_t i = 0; i < sub.outputs.size(); ++i) {
+        const typed& value = sub.outputs[i].value;
+        range_column column;
+        column.name = sub.outputs[i].name;
+        column.type = result_type(value);
+        column.size = column.type == jet_sql_text ? value.size : 0;
+        column.precision = value.precision;
+        column.scale = value.scale;
+        column.sql = r.sql_alias + u".c" + number(static_cast<std::int64_t>(i));
+        column.collated = jet_sql_is_text(column.type);
+        column.origin_table = value.origin_table;
+        column.origin_column = value.origin_column;
+        r.columns.push_back(std::move(column));
+    }
+    s.ranges.push_back(std::move(r));
+}
+
+void translator::add_saved_query_range(const jet_sql_from_item& item, const text& saved_sql,
+                                       scope& s, text& sql) {
+    for (const auto& open : expanding_) {
+        if (same_name(open, item.name)) {
+            throw jet_sql_error(
+                jet_sql_error::circular_reference,
+                "Circular reference caused by '" + tk_utf16_to_utf8(item.name) + "'.");
+        }
+    }
+    // Each saved query read costs a level of nesting, which keeps a long chain of them
+    // inside the stack as deep expressions are.
+    constexpr size_t max_saved_depth = 50;
+    if (expanding_.size() >= max_saved_depth) {
+        throw jet_sql_error(jet_sql_error::too_complex, "Query is too complex.");
+    }
+    TK_WTRACE(2, u"Reading saved query '%s': %s", item.name.c_str(), saved_sql.c_str());
+    const text& kept = saved_texts_.emplace_back(saved_sql);
+    saved_trees_.push_back(jet_sql_parse(kept));
+    const jet_sql_select& saved = *saved_trees_.back();
+    declared_parameters_.insert(declared_parameters_.end(), saved.parameters.begin(),
+                                saved.parameters.end());
+    const std::u16string_view outer_source = source_;
+    source_ = kept;
+    expanding_.push_back(item.name);
+    query_result sub;
+    try {
+        sub = query(saved, nullptr);
+    } catch (...) {
+        expanding_.pop_back();
+        source_ = outer_source;
+        throw;
+    }
+    expanding_.pop_back();
+    source_ = outer_source;
+    add_query_range(sub, item.alias.empty() ? item.name : item.alias, s);
+    sql = u"(" + sub.sql + u") AS " + s.ranges.back().sql_alias;
+}
+
 void translator::add_table_range(const jet_sql_from_item& item, scope& s, text& sql) {
     const jet_sql_table_info* info = catalog_.find_table(item.name);
     if (info == nullptr) {
+        if (const auto saved = catalog_.find_saved_query(item.name)) {
+            add_saved_query_range(item, *saved, s, sql);
+            return;
+        }
         throw jet_sql_error(jet_sql_error::table_not_found,
                             "The database engine cannot find the input table or query '" +
                                 tk_utf16_to_utf8(item.name) +

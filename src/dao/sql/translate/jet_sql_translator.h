@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,11 @@ class jet_sql_catalog {
     virtual ~jet_sql_catalog() = default;
     // The table of that name, found as Access finds it; nullptr when there is none.
     virtual const jet_sql_table_info* find_table(std::u16string_view name) = 0;
+    // The SQL text of the database's saved query of that name (see
+    // jet_sql_table_source::find_saved_query); asked only for names that are no table.
+    virtual std::optional<std::u16string> find_saved_query(std::u16string_view) {
+        return std::nullopt;
+    }
     // The SQLite table that holds the copy of the table's rows.
     virtual std::u16string copy_name(const jet_sql_table_info& table) = 0;
 };

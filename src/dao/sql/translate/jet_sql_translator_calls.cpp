@@ -309,7 +309,9 @@ typed translator::call(const jet_sql_expr& e, scope& s) {
         if (count != 1) {
             wrong_count();
         }
-        t.sql = u"jet_ccur(" + number_sql(args[0]) + u")";
+        // A text goes as written, so that its digits round as decimals do.
+        t.sql = u"jet_ccur(" + (jet_sql_is_text(args[0].type) ? args[0].sql : number_sql(args[0])) +
+                u")";
         t.type = jet_sql_currency;
         return t;
     }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -135,6 +136,12 @@ class translator {
     text limited_sql(const core_parts& parts, const std::vector<jet_sql_type>* targets = nullptr);
     text from_item(const jet_sql_from_item& item, scope& s);
     void add_table_range(const jet_sql_from_item& item, scope& s, text& sql);
+    // A saved query named in FROM reads as the query its text makes.
+    void add_saved_query_range(const jet_sql_from_item& item, const text& saved_sql, scope& s,
+                               text& sql);
+    void add_query_range(const query_result& sub, const text& name, scope& s);
+    // The run's refusal of the parameters that have no value, if any.
+    void refuse_parameters() const;
     std::vector<output> select_items(const jet_sql_select_core& core, scope& s);
     void name_outputs(std::vector<output>& outputs, int& expression_number);
     std::vector<order_key> order_keys(const std::vector<jet_sql_order_item>& items, scope& s,
@@ -196,6 +203,13 @@ class translator {
     std::vector<text> unknown_names_;
     // Stand-ins for the columns that * names, so that messages can quote them.
     std::deque<jet_sql_expr> star_columns_;
+    // The PARAMETERS of the statement and of the saved queries it reads.
+    std::vector<text> declared_parameters_;
+    // The saved queries being read, innermost last, to find a query that reads itself; and
+    // the texts and trees of those read, which the nodes of the translation point into.
+    std::vector<text> expanding_;
+    std::deque<text> saved_texts_;
+    std::vector<std::unique_ptr<jet_sql_select>> saved_trees_;
 };
 
 // Helpers shared by the translator's files.
@@ -218,7 +232,7 @@ text type_code(jet_sql_type type);
 std::int32_t text_bound(const typed& t);
 // Takes in what an operand contributes: aggregates, FROM items, loose columns.
 void absorb(typed& out, const typed& in);
-// The type of + - * on two numbers: at least Long, a Single meeting a Long makes a Double.
+// The type of + - * on two numbers: at least Long, Double as soon as a Single takes part.
 jet_sql_type arithmetic_type(jet_sql_type a, jet_sql_type b);
 text op_symbol(jet_sql_op op);
 bool is_text_literal(const typed& t);

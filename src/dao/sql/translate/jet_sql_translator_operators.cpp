@@ -197,15 +197,8 @@ typed translator::arithmetic(jet_sql_op op, typed a, typed b, const jet_sql_expr
         t.sql = (both || jet_sql_is_integral(other_type)) ? sum : u"jet_cur_round" + sum;
         return t;
     }
-    // A small integer literal is an Integer, so a Single times 2 stays a Single.
-    auto literal_type = [](const typed& side, jet_sql_type type) {
-        return (is_integer_literal(side) && side.node->integer >= INT16_MIN &&
-                side.node->integer <= INT16_MAX)
-                   ? jet_sql_integer
-                   : type;
-    };
     t.sql = u"(" + na + symbol + nb + u")";
-    t.type = arithmetic_type(literal_type(a, ta), literal_type(b, tb));
+    t.type = arithmetic_type(ta, tb);
     return t;
 }
 

@@ -151,16 +151,15 @@ int numeric_rank(jet_sql_type type) {
 
 }  // namespace
 
-// The type of + - * on two numbers: at least Long, a Single meeting a Long makes a Double.
+// The type of + - * on two numbers: at least Long, Double as soon as a Single takes part.
 jet_sql_type arithmetic_type(jet_sql_type a, jet_sql_type b) {
     const int ra = numeric_rank(a);
     const int rb = numeric_rank(b);
     const int high = std::max(ra, rb);
-    if (high == 6) {
+    if (high >= 5) {
+        // Access computes with a Single as the Double it is exactly: a Single 0.15 is
+        // 0.150000005960464 in an expression.
         return jet_sql_double;
-    }
-    if (high == 5) {
-        return std::min(ra, rb) >= 3 ? jet_sql_double : jet_sql_single;
     }
     return high == 4 ? jet_sql_big_int : jet_sql_long;
 }
