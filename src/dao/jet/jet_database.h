@@ -43,7 +43,10 @@ class jet_database {
     const jet_tabledef* find_tabledef(std::u16string_view name) const noexcept;
 
     const std::vector<jet_querydef>& querydefs() const noexcept { return querydefs_; }
-    // The relationships of MSysRelationships; empty when the database keeps none.
+    // The rows of MSysRelationships in their stored order: the one reader of that table.
+    // Empty when the database keeps no relationships.
+    std::vector<jet_relation_row> relation_rows() const;
+    // The same rows as DAO's Relations: one per relationship, its column pairs in place.
     const std::vector<jet_relation>& relations() const;
 
     // A forward, read-only recordset over a local table (system tables included). A
