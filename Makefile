@@ -3,7 +3,7 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps build test sanitize demo package bench format check-format tidy tidy-all clean
+.PHONY: all deps build test sanitize fuzz demo package bench format check-format tidy tidy-all clean
 
 all: build
 
@@ -26,6 +26,10 @@ sanitize: deps $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Each fuzz target runs FUZZ_SECONDS seconds (default 30); see scripts/fuzz.sh.
+fuzz:
+	@scripts/fuzz.sh
+
 # Only what the demo runs (the agent, the driver, the command), not the tests.
 demo: deps $(BUILD)/CMakeCache.txt
 	@scripts/demo.sh $(BUILD)
@@ -33,13 +37,14 @@ demo: deps $(BUILD)/CMakeCache.txt
 # Debian packages in $(BUILD)/packages: mervane-agent, db2lite, and mervane with the wizard.
 package: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS) --target mrv_installable
+	rm -f $(BUILD)/packages/*.deb
 	cd $(BUILD) && cpack --config CPackConfig.cmake
 
 bench: build
 	@scripts/bench.sh $(BUILD)
 
 format:
-	find src db2lite tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	find src db2lite tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 # The format check also runs in `make test` (the test format_check).
 check-format: deps

@@ -70,6 +70,9 @@ The mervane wizard leads through a conversion of a Microsoft Access database
 connection, Access security, the source file and options, the tables and
 queries to convert, the run with its progress and errors. Its settings can
 be saved as profile files (.mrv), which the console agent reads too.")
+  # Qt loads its platform plugin at run time, so no library dependency names it; without
+  # one the wizard cannot open a window.
+  set(CPACK_DEBIAN_WIZARD_PACKAGE_DEPENDS qt6-qpa-plugins)
   set(CPACK_DEBIAN_WIZARD_PACKAGE_SUGGESTS "db2lite, mervane-agent")
 endif()
 

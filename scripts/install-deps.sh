@@ -15,10 +15,14 @@ packages=(
     file                   # make package: CPack finds the binaries whose library dependencies it reads
     clang-format clang-tidy  # the tree's format and tidy checks
     qt6-base-dev qt6-base-dev-tools  # the wizard's widgets, its tests (Qt Test) and moc
-    libqt6svg6-dev         # the wizard's artwork is drawn from SVG
+    qt6-svg-dev            # the wizard's artwork is drawn from SVG (libqt6svg6-dev is only a name it provides)
     qtkeychain-qt6-dev     # the wizard keeps the DB2 password in the desktop keyring
     xvfb xauth imagemagick # scripts/screenshots.sh shows the wizard in a virtual screen
 )
+# `install-deps.sh fuzz`: the fuzz targets also need clang with libFuzzer and its sanitizers.
+if [ "${1:-}" = fuzz ]; then
+    packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

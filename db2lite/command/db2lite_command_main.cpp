@@ -103,6 +103,19 @@ int run(int argc, char** argv) {
             throw;
         }
         db2lite_password::wipe(password);
+        // Who may do what: the administrator holds DBADM, every other user starts with no
+        // privilege on any table but those it creates.
+        const std::string administrator = db2lite_database::administrator(a.positional[0]);
+        const std::string added = db2lite_database::normalize_user(user);
+        if (command == "create") {
+            std::cout << "Database " << a.positional[0] << " created; user " << added
+                      << " is its administrator (DBADM).\n";
+        } else {
+            std::cout << "User " << added << " added to " << a.positional[0]
+                      << "; it holds no privilege on other users' tables until one is "
+                         "granted. The administrator (DBADM) is "
+                      << administrator << ".\n";
+        }
         return 0;
     }
     if (command == "register") {

@@ -41,6 +41,19 @@ db2lite_sqlite_connection open(const std::string& path, const db2lite_open_optio
         if (!db2lite_catalog::is_catalog(db) && !db2lite_catalog::upgrade(db)) {
             throw db2lite_msg::database_not_started();
         }
+        // A file made before privileges were kept gains them on its first connection.
+        if (!db2lite_catalog::has_privileges(db)) {
+            db2lite_exec(db, "BEGIN IMMEDIATE");
+            try {
+                if (!db2lite_catalog::has_privileges(db)) {
+                    db2lite_catalog::install_privileges(db);
+                }
+                db2lite_exec(db, "COMMIT");
+            } catch (...) {
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+                throw;
+            }
+        }
     } catch (const db2lite_error& error) {
         connection.close();
         if (error.native_error() == -911) {
@@ -79,6 +92,11 @@ bool authenticate(sqlite3* db, std::string_view user, std::string_view password)
     return db2lite_password::matches(password, stored);
 }
 
+std::string administrator(const std::string& path) {
+    db2lite_sqlite_connection connection = open(path, db2lite_open_options{});
+    return db2lite_catalog(connection.handle()).administrator();
+}
+
 std::string normalize_user(std::string_view user) {
     if (user.empty() || user.size() > 128) {
         throw std::invalid_argument("a user name has 1 to 128 characters");
@@ -108,6 +126,8 @@ void create(const std::string& path, std::string_view user, std::string_view pas
         db2lite_exec(db, "BEGIN IMMEDIATE");
         db2lite_catalog::bootstrap(db);
         insert_user(db, name, password, iterations);
+        // The creator holds DBADM.
+        db2lite_catalog::install_privileges(db);
         db2lite_exec(db, "COMMIT");
     } catch (...) {
         connection.close();

@@ -25,6 +25,8 @@ void create(const std::string& path, std::string_view user, std::string_view pas
 void add_user(const std::string& path, std::string_view user, std::string_view password,
               int iterations);
 
+// The user who holds DBADM over the database (the one who created it).
+std::string administrator(const std::string& path);
 // User names are authorization IDs: upper case, 1 to 128 bytes, no blanks.
 std::string normalize_user(std::string_view user);
 

@@ -30,6 +30,21 @@ void console_conversion_reporter::on_table(const std::u16string& name, std::int3
     std::fflush(out_);
 }
 
+void console_conversion_reporter::on_unfinished_table(const std::u16string& table, bool appended) {
+    if (settings_.silent()) {
+        return;
+    }
+    const std::string name = tk_wide_to_ansi(table);
+    if (appended) {
+        std::fprintf(out_, "Appending to table %s, whose copy an earlier run did not finish\n",
+                     name.c_str());
+    } else {
+        std::fprintf(out_, "Table %s was made again: an earlier run did not finish its copy\n",
+                     name.c_str());
+    }
+    std::fflush(out_);
+}
+
 void console_conversion_reporter::on_missing_table(const std::u16string& name) {
     if (settings_.silent()) {
         return;

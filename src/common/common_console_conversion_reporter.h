@@ -16,6 +16,9 @@ class console_conversion_reporter : public conversion_reporter {
     void on_database(const std::u16string& source, std::uint32_t tables) override;
     void on_table(const std::u16string& name, std::int32_t records) override;
     void on_missing_table(const std::u16string& name) override;
+    // "Appending to table T, whose copy an earlier run did not finish" or "Table T was made
+    // again: an earlier run did not finish its copy", on the standard output.
+    void on_unfinished_table(const std::u16string& table, bool appended) override;
     void on_unexpected_error(const std::exception& error) override;
     // "Summary: N tables converted, N failed, N skipped; N rows landed, N refused" on the
     // standard output.

@@ -15,6 +15,9 @@ class conversion_reporter {
 
     virtual void on_database(const std::u16string& /*source*/, std::uint32_t /*tables*/) {}
     virtual void on_table(const std::u16string& /*name*/, std::int32_t /*records*/) {}
+    // An earlier run did not finish the copy of `table`: its rows are appended to it
+    // (`appended`), or it was made again rather than skipped.
+    virtual void on_unfinished_table(const std::u16string& /*table*/, bool /*appended*/) {}
     // A plain table of the selection that the source database does not have.
     virtual void on_missing_table(const std::u16string& /*name*/) {}
     // A failure outside the exception family that ended the run.

@@ -7,6 +7,7 @@
 #include "db2/db2_database.h"
 #include "tk/text/tk_string.h"
 #include "tk/text/tk_wipe.h"
+#include "tk/tk_exception.h"
 #include "tk/tk_trace_log.h"
 
 namespace {
@@ -43,7 +44,16 @@ void db2_converter_impl::connect_db2_server(const std::u16string& db_name) {
 
 std::unique_ptr<udb_database> db2_converter_impl::open_destination(bool uppercase) {
     if (!engine_.is_schema_exist(schema_)) {
-        engine_.create_schema(schema_);
+        try {
+            engine_.create_schema(schema_);
+        } catch (const tk_exception&) {
+            // Another run may have made it since it was looked for (two first runs at
+            // once): losing that race is no failure when the schema now exists.
+            if (!engine_.is_schema_exist(schema_)) {
+                throw;
+            }
+            TK_TRACE(2, "The schema was made by another session meanwhile");
+        }
     }
     std::unique_ptr<db2_database> destination = engine_.open_db(schema_, user_, password_);
     destination->set_uppercase(uppercase);

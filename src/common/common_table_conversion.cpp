@@ -1,6 +1,8 @@
 #include "common/common_table_conversion.h"
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "common/common_conversion_reporter.h"
 #include "common/common_error_handler.h"
@@ -8,6 +10,7 @@
 #include "tk/text/tk_string.h"
 #include "tk/tk_exception.h"
 #include "tk/tk_trace_log.h"
+#include "udb/udb_compare.h"
 #include "udb/udb_converter.h"
 #include "udb/udb_database.h"
 #include "udb/udb_recordset.h"
@@ -105,19 +108,33 @@ void table_conversion::on_refused_row(const std::u16string& table, std::int32_t 
 }
 
 std::u16string table_conversion::destination_name(const std::u16string& name) const {
-    std::u16string chosen = validator_.is_acceptable(name) ? name : validator_.get_safe_name(name);
+    std::u16string chosen;
+    if (validator_.is_acceptable(name)) {
+        chosen = name;
+    } else if (std::optional<std::u16string> made = destination_.table_made_from(name)) {
+        // The table an earlier run made from this one: a re-run acts on it by its mode
+        // instead of making one more copy under a new name.
+        chosen = std::move(*made);
+    } else {
+        chosen = validator_.get_safe_name(name);
+    }
     if (uppercase_) {
         chosen = tk_wstring::to_upper(chosen);
     }
     return chosen;
 }
 
-bool table_conversion::prepare_existing(const std::u16string& table) {
+bool table_conversion::prepare_existing(const std::u16string& table, bool unfinished) {
     if (!destination_.is_table_exist(table)) {
         return true;
     }
     TK_WTRACE(2, u"Table %s already exists", table.c_str());
-    switch (settings_.mode()) {
+    // Skipping a copy an earlier run left unfinished would keep a table that lacks rows as
+    // if it were whole: it is made again instead.
+    const std::int32_t mode = settings_.mode() == udb_converter::mode_skip && unfinished
+                                  ? udb_converter::mode_overwrite
+                                  : settings_.mode();
+    switch (mode) {
         case udb_converter::mode_overwrite:
             TK_TRACE(2, "Overwrite existing table");
             // Appending to the old rows instead would double them.
@@ -161,14 +178,26 @@ table_conversion::outcome table_conversion::convert(const std::u16string& name,
     // from the stored spelling, as it does when the list spells it so.
     const std::u16string& access_name = plain_table ? source->name() : name;
     const std::u16string table = destination_name(access_name);
-    if (!prepare_existing(table)) {
+    // A table made from this source by an earlier run, and whether that run finished it.
+    std::optional<udb_table_origin> origin = destination_.table_origin(table);
+    if (origin && !udb_equal_ignore_case(origin->source, access_name)) {
+        origin.reset();
+    }
+    const bool unfinished = origin && !origin->finished;
+    if (!prepare_existing(table, unfinished)) {
         return outcome::skipped;
     }
+    const bool appending = destination_.is_table_exist(table);
+    // Until its last row is in, the table says that its copy did not finish, so that a run
+    // cut short (killed, a lost connection) is seen as such by the next one. A table of
+    // someone else's that rows are appended to is left without a mark.
+    udb_table_origin mark{access_name, !plain_table, false};
+    const bool marked = !appending || origin.has_value();
     const std::unique_ptr<udb_recordset> destination =
-        destination_.is_table_exist(table)
-            ? destination_.get_table(table, udb_open_append)
-            : destination_.create_table(table, source->schema(),
-                                        settings_.skip_indexes() ? no_indexes : source->indexes());
+        appending ? destination_.get_table(table, udb_open_append)
+                  : destination_.create_table_from(
+                        table, source->schema(),
+                        settings_.skip_indexes() ? no_indexes : source->indexes(), mark);
     if (settings_.mode() == udb_converter::mode_merge &&
         !source->schema().conform_to(destination->schema())) {
         throw tk_exception(
@@ -182,6 +211,12 @@ table_conversion::outcome table_conversion::convert(const std::u16string& name,
         destination_.names_map().add_tn_mapping(access_name, table);
     }
     validator_.add_restricted_name(table);
+    if (appending && origin) {
+        destination_.set_table_origin(table, mark);
+    }
+    if (appending && unfinished) {
+        destination->restore_lost_identities(source->schema());
+    }
 
     const std::int32_t records = source->record_count();
     source_records_ = records;
@@ -189,6 +224,12 @@ table_conversion::outcome table_conversion::convert(const std::u16string& name,
     TK_WTRACE(3, u"Converting table %s (%d records)", name.c_str(), static_cast<int>(records));
     if (reporter_ != nullptr) {
         reporter_->on_table(name, records);
+    }
+    if (unfinished && (appending || settings_.mode() == udb_converter::mode_skip)) {
+        TK_WTRACE(3, u"Table %s: an earlier run did not finish its copy", table.c_str());
+        if (reporter_ != nullptr) {
+            reporter_->on_unfinished_table(table, appending);
+        }
     }
     // The rows are read whatever the count says: the count kept in an Access table's
     // definition can lag behind its rows (a file not compacted after a crash), and a table
@@ -206,6 +247,10 @@ table_conversion::outcome table_conversion::convert(const std::u16string& name,
         cut_short_by_destination(e, *destination);
     }
     summary_.rows_landed += destination->rows_landed();
+    if (marked) {
+        mark.finished = true;
+        destination_.set_table_origin(table, mark);
+    }
     return outcome::converted;
 }
 

@@ -45,8 +45,9 @@ class table_conversion : public udb_row_error_sink {
 
     outcome convert(const std::u16string& name, const std::u16string& sql);
     std::u16string destination_name(const std::u16string& name) const;
-    // False when an existing table is to be left alone.
-    bool prepare_existing(const std::u16string& table);
+    // False when an existing table is to be left alone. `unfinished`: an earlier run made
+    // the table from the same source and was cut short before its last row.
+    bool prepare_existing(const std::u16string& table, bool unfinished);
     void copy_rows(udb_recordset& source, udb_recordset& destination);
     // The error that ends a table whose copy was cut short: the cause, then how many of
     // the source's rows landed. Rows read before a failure of the source are sent first.

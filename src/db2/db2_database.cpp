@@ -5,17 +5,24 @@
 #include "db2/cli/db2_connection.h"
 #include "db2/cli/db2_exception.h"
 #include "db2/cli/db2_statement.h"
+#include "db2/cli/db2_transaction.h"
 #include "db2/ddl/db2_indexes_initializer.h"
 #include "db2/ddl/db2_schema_initializer.h"
+#include "db2/ddl/db2_table_remark.h"
 #include "db2/names/db2_in_validator.h"
 #include "db2/names/db2_sql_name.h"
 #include "db2/names/db2_tn_validator.h"
 #include "db2/rows/db2_recordset.h"
 #include "tk/text/tk_string.h"
+#include "tk/text/tk_utf.h"
 #include "tk/tk_exception.h"
 #include "tk/tk_trace_log.h"
+#include "udb/udb_compare.h"
 
 namespace {
+
+// What DB2 keeps of a remark.
+constexpr std::size_t db2_remark_max_bytes = 254;
 
 std::u16string set_schema_sql(const std::u16string& schema) {
     return u"SET SCHEMA " + db2_quoted(tk_wstring::to_upper(schema));
@@ -33,6 +40,59 @@ db2_database::db2_database(std::u16string schema, db2_connection& connection,
         TK_TRACE(2, "Cannot set current schema");
     }
     connection_.find_tables(name_, u"%", tables_, true);
+    try {
+        read_origins();
+    } catch (const tk_exception& e) {
+        // Without them every existing table is avoided, as a table of another origin is.
+        TK_TRACE(2, "The remarks of the schema's tables cannot be read: %s", e.what());
+    }
+}
+
+void db2_database::read_origins() {
+    const std::u16string literal = db2_string_constant(tk_wstring::to_upper(name_));
+    const std::unique_ptr<db2_recordset> remarks =
+        open_query(u"",
+                   u"SELECT TABNAME, REMARKS FROM SYSCAT.TABLES WHERE TABSCHEMA = " + literal +
+                       u" AND TYPE = 'T' AND REMARKS IS NOT NULL",
+                   udb_open_read);
+    remarks->reset();
+    while (!remarks->is_eof()) {
+        if (const udb_record* row = remarks->get_item()) {
+            if (auto origin = db2_parse_table_remark(row->find_field(u"REMARKS").to_wstring())) {
+                origins_[row->find_field(u"TABNAME").to_wstring()] = std::move(*origin);
+            }
+        }
+        remarks->next();
+    }
+}
+
+std::optional<std::u16string> db2_database::table_made_from(const std::u16string& source) const {
+    for (const auto& [table, origin] : origins_) {
+        if (udb_equal_ignore_case(origin.source, source)) {
+            return table;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<udb_table_origin> db2_database::table_origin(const std::u16string& table) const {
+    const std::u16string name = uppercase_ ? tk_wstring::to_upper(table) : table;
+    if (const auto found = origins_.find(name); found != origins_.end()) {
+        return found->second;
+    }
+    return std::nullopt;
+}
+
+void db2_database::set_table_origin(const std::u16string& table, const udb_table_origin& origin) {
+    const std::u16string name = uppercase_ ? tk_wstring::to_upper(table) : table;
+    const std::u16string remark = db2_table_remark(origin);
+    if (tk_utf16_to_utf8(remark).size() > db2_remark_max_bytes) {
+        TK_WTRACE(2, u"The origin of table %s is too long to be kept as its remark", name.c_str());
+        return;
+    }
+    connection_.execute(u"COMMENT ON TABLE " + db2_quoted(name) + u" IS " +
+                        db2_string_constant(remark));
+    origins_[name] = origin;
 }
 
 db2_database::~db2_database() = default;
@@ -52,13 +112,34 @@ void db2_database::read_index_names() {
 std::unique_ptr<udb_recordset> db2_database::create_table(const std::u16string& table,
                                                           const udb_schema& schema,
                                                           const udb_indexes& indexes) {
+    return create(table, schema, indexes, nullptr);
+}
+
+std::unique_ptr<udb_recordset> db2_database::create_table_from(const std::u16string& table,
+                                                               const udb_schema& schema,
+                                                               const udb_indexes& indexes,
+                                                               const udb_table_origin& origin) {
+    return create(table, schema, indexes, &origin);
+}
+
+std::unique_ptr<udb_recordset> db2_database::create(const std::u16string& table,
+                                                    const udb_schema& schema,
+                                                    const udb_indexes& indexes,
+                                                    const udb_table_origin* origin) {
     TK_WTRACE(2, u"db2_database::create_table(%s)", table.c_str());
     const std::u16string name = uppercase_ ? tk_wstring::to_upper(table) : table;
     if (is_table_exist(name)) {
         throw tk_mail_assertion("db2_db", __LINE__);
     }
     const db2_schema_initializer columns(name, schema, indexes, uppercase_);
-    columns.get_init_str(connection_);
+    if (origin != nullptr) {
+        db2_transaction unit(connection_.handle());
+        columns.get_init_str(connection_);
+        set_table_origin(name, *origin);
+        unit.commit();
+    } else {
+        columns.get_init_str(connection_);
+    }
     // The table exists from here on, whatever happens to its indexes.
     tables_.push_back(name);
     names_map_.add_fn_map(name, columns.names_map());
@@ -78,6 +159,7 @@ bool db2_database::delete_tab(const std::u16string& table) {
     } catch (const db2_exception&) {
         return false;
     }
+    origins_.erase(name);
     return udb_database::delete_tab(name);
 }
 

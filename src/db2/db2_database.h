@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,11 @@ class db2_database : public udb_database {
     std::unique_ptr<udb_recordset> create_table(const std::u16string& table,
                                                 const udb_schema& schema,
                                                 const udb_indexes& indexes) override;
+    // The table and its remark in one unit of work; its indexes follow, as create_table's.
+    std::unique_ptr<udb_recordset> create_table_from(const std::u16string& table,
+                                                     const udb_schema& schema,
+                                                     const udb_indexes& indexes,
+                                                     const udb_table_origin& origin) override;
     // Drops the table; false (and the table kept in the list) when DB2 refuses.
     bool delete_tab(const std::u16string& table) override;
     std::unique_ptr<udb_recordset> get_table(const std::u16string& table,
@@ -35,6 +42,13 @@ class db2_database : public udb_database {
     // A db2_tn_validator: DB2's naming rules for the tables of one run.
     std::unique_ptr<udb_validator> table_name_validator(
         const std::vector<std::u16string>& source_tables) const override;
+
+    // Tables this program made carry their origin as their remark (COMMENT ON TABLE).
+    std::optional<std::u16string> table_made_from(const std::u16string& source) const override;
+    std::optional<udb_table_origin> table_origin(const std::u16string& table) const override;
+    // A remark longer than DB2 keeps (254 bytes) is not written: the table is then found
+    // by its name alone, as one without a mark.
+    void set_table_origin(const std::u16string& table, const udb_table_origin& origin) override;
 
     // The typed forms of get_table and get_query.
     std::unique_ptr<db2_recordset> open_table(const std::u16string& table, std::int32_t flags);
@@ -53,9 +67,15 @@ class db2_database : public udb_database {
 
   private:
     void read_index_names();
+    void read_origins();
+    std::unique_ptr<udb_recordset> create(const std::u16string& table, const udb_schema& schema,
+                                          const udb_indexes& indexes,
+                                          const udb_table_origin* origin);
 
     db2_connection& connection_;
     db2_in_validator& index_names_;
     bool uppercase_ = false;
+    // Table name -> the origin its remark names, for the tables of the list that have one.
+    std::map<std::u16string, udb_table_origin> origins_;
     db2_write_settings write_settings_;
 };

@@ -41,6 +41,25 @@ bool udb_database::delete_tab(const std::u16string& table) {
 
 void udb_database::create_relationships(const udb_relationships&) {}
 
+std::unique_ptr<udb_recordset> udb_database::create_table_from(const std::u16string& table,
+                                                               const udb_schema& schema,
+                                                               const udb_indexes& indexes,
+                                                               const udb_table_origin& origin) {
+    std::unique_ptr<udb_recordset> created = create_table(table, schema, indexes);
+    set_table_origin(table, origin);
+    return created;
+}
+
+std::optional<std::u16string> udb_database::table_made_from(const std::u16string&) const {
+    return std::nullopt;
+}
+
+std::optional<udb_table_origin> udb_database::table_origin(const std::u16string&) const {
+    return std::nullopt;
+}
+
+void udb_database::set_table_origin(const std::u16string&, const udb_table_origin&) {}
+
 std::unique_ptr<udb_validator> udb_database::table_name_validator(
     const std::vector<std::u16string>& source_tables) const {
     auto validator = std::make_unique<udb_validator>();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,14 @@
 #include "udb/udb_validator.h"
 
 class udb_row_error_sink;
+
+// What a destination remembers of a table a conversion made: the source table or query it
+// came from, and whether the copy of its rows finished. A re-run finds its own tables by it.
+struct udb_table_origin {
+    std::u16string source;
+    bool query = false;
+    bool finished = true;
+};
 
 // Open flags the driver passes: a source table or query is opened for reading, an existing
 // destination table for appending.
@@ -31,6 +40,12 @@ class udb_database {
     virtual std::unique_ptr<udb_recordset> create_table(const std::u16string& table,
                                                         const udb_schema& schema,
                                                         const udb_indexes& indexes) = 0;
+    // create_table, the new table marked with its origin: a destination that keeps marks
+    // makes both land together, so that no table of a conversion is ever seen without one.
+    virtual std::unique_ptr<udb_recordset> create_table_from(const std::u16string& table,
+                                                             const udb_schema& schema,
+                                                             const udb_indexes& indexes,
+                                                             const udb_table_origin& origin);
     // Removes the first matching name from the table list; an unknown name is an internal
     // error.
     virtual bool delete_tab(const std::u16string& table);
@@ -51,6 +66,14 @@ class udb_database {
     // name; a destination with naming rules returns its own.
     virtual std::unique_ptr<udb_validator> table_name_validator(
         const std::vector<std::u16string>& source_tables) const;
+
+    // The existing table a conversion made from `source` (compared without case, as Access
+    // names are), when the destination keeps such marks; none in the base.
+    virtual std::optional<std::u16string> table_made_from(const std::u16string& source) const;
+    // The origin a table of the list carries; none when it carries none.
+    virtual std::optional<udb_table_origin> table_origin(const std::u16string& table) const;
+    // Marks `table` as made from `origin`; a destination without marks ignores it.
+    virtual void set_table_origin(const std::u16string& table, const udb_table_origin& origin);
 
     // Where every recordset opened from now on reports the rows the database refused; none
     // by default. The sink outlives the recordsets it is set for.

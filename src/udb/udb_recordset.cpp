@@ -29,3 +29,5 @@ void udb_recordset::move_prev() {}
 void udb_recordset::reset() {}
 
 void udb_recordset::flush() {}
+
+void udb_recordset::restore_lost_identities(const udb_schema&) {}

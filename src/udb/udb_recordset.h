@@ -32,6 +32,10 @@ class udb_recordset {
     // Sends whatever append_record still holds, so that its errors are reported while the
     // caller can handle them; the driver calls it before it releases a written recordset.
     virtual void flush();
+    // A table whose earlier copy was cut short may have lost the identity of the columns
+    // `source` marks as identity: they get it back when the rows are flushed, starting
+    // above the largest key. Nothing in the base.
+    virtual void restore_lost_identities(const udb_schema& source);
     // Waits until the rows appended so far have been handled (a destination may send them
     // while later rows are read) and reports what became of them, so that an error of the
     // source is told after those of the rows read before it.

@@ -15,6 +15,8 @@ int main(int argc, char** argv) {
     // decimal point) whatever it is, since they are written into SQL text and read back.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("mervane"));
+    // The installed desktop entry's name: Wayland desktops match the window to its icon by it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.quillmark.mervane"));
     QApplication::setApplicationDisplayName(wizard_program::title());
 
     wizard_error_handler errors;

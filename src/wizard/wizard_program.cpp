@@ -20,10 +20,16 @@
 
 namespace {
 
+// Beside the program under its name (a build tree), else where installation puts it, found
+// relative to the program so that a staged or moved installation finds its own help.
 QString default_help_file() {
     const QFileInfo executable(QString::fromStdU16String(tk_executable_wpath()));
-    return executable.absolutePath() + QLatin1Char('/') + executable.completeBaseName() +
-           QStringLiteral(".html");
+    const QString name = executable.completeBaseName() + QStringLiteral(".html");
+    const QString beside = executable.absolutePath() + QLatin1Char('/') + name;
+    const QString installed = executable.absolutePath() + QLatin1Char('/') +
+                              QLatin1String(tk_product_help_dir_from_bindir) + QLatin1Char('/') +
+                              name;
+    return !QFileInfo(beside).isFile() && QFileInfo(installed).isFile() ? installed : beside;
 }
 
 }  // namespace

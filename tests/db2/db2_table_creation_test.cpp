@@ -225,6 +225,43 @@ TEST(db2_database, keeps_a_table_it_cannot_drop_and_tests_queries) {
     EXPECT_FALSE(db.database->test_query(u"SELECT * FROM \"NOWHERE\""));
 }
 
+TEST(db2_database, finds_the_tables_a_conversion_made_by_their_remarks) {
+    db2_test_database db;
+    udb_schema s;
+    s.add(t_ftd(4, u"A", VT_I4, false, false));
+    db.database->create_table_from(u"Order_Details", s, udb_indexes(),
+                                   {u"Order Details", false, false});
+    db.database->create_table_from(u"Big_orders", s, udb_indexes(), {u"Big orders", true, true});
+    db.database->create_table(u"Own", s, udb_indexes());
+    db.run(u"COMMENT ON TABLE \"MRV\".\"Own\" IS 'Copy of customers, kept by hand'");
+    // Too long for a remark (over 254 bytes): the table is made, without a mark.
+    db.database->create_table_from(u"Long", s, udb_indexes(),
+                                   {std::u16string(120, u'\u00e9'), false, true});
+    EXPECT_EQ(db.rows(u"SELECT TABNAME, REMARKS FROM SYSCAT.TABLES WHERE TABSCHEMA = 'MRV' "
+                      u"ORDER BY TABNAME"),
+              (table_rows{{"Big_orders", "Copy of Access query: Big orders"},
+                          {"Long", "NULL"},
+                          {"Order_Details", "Unfinished copy of Access table: Order Details"},
+                          {"Own", "Copy of customers, kept by hand"}}));
+
+    // What a later run's database reads back; names compare without case, as in Access.
+    const std::unique_ptr<db2_database> again = db.engine.open_db(u"MRV", u"", u"");
+    EXPECT_EQ(again->table_made_from(u"order details"), u"Order_Details");
+    EXPECT_EQ(again->table_made_from(u"Big Orders"), u"Big_orders");
+    EXPECT_EQ(again->table_made_from(u"Own"), std::nullopt);
+    const std::optional<udb_table_origin> unfinished = again->table_origin(u"Order_Details");
+    ASSERT_TRUE(unfinished);
+    EXPECT_FALSE(unfinished->finished);
+    EXPECT_FALSE(unfinished->query);
+    EXPECT_EQ(again->table_origin(u"Own"), std::nullopt);
+
+    again->set_table_origin(u"Order_Details", {u"Order Details", false, true});
+    EXPECT_EQ(db.value(u"SELECT REMARKS FROM SYSCAT.TABLES WHERE TABNAME = 'Order_Details'"),
+              "Copy of Access table: Order Details");
+    EXPECT_TRUE(again->delete_tab(u"Order_Details"));
+    EXPECT_EQ(again->table_made_from(u"Order Details"), std::nullopt);
+}
+
 TEST(db2_database, lists_only_the_tables_of_its_own_schema) {
     db2_test_database db;
     db.engine.create_schema(u"M_V");

@@ -10,22 +10,38 @@ std::string fixture_path(const std::string& file) {
 
 agent_destination::agent_destination() : folder_("mrv_e2e") {}
 
-process_result agent_destination::run(const std::vector<std::string>& arguments) const {
+process_options agent_destination::options() const {
     process_options options;
     for (const auto& [name, value] : database_.environment()) {
         options.environment.push_back(name + "=" + value);
     }
-    // The agent writes its temporary Access system database into its working folder.
+    // The agent writes its temporary Access system database into $TMPDIR: the working
+    // folder, so that a test sees what a run leaves behind.
+    options.environment.push_back("TMPDIR=" + folder_.path());
     options.working_folder = folder_.path();
-    return run_process(MRVAGENT_PATH, arguments, options);
+    return options;
 }
 
-process_result agent_destination::convert(const std::vector<std::string>& arguments) const {
+std::vector<std::string> agent_destination::with_destination(
+    const std::vector<std::string>& arguments) const {
     std::vector<std::string> all = arguments;
     all.push_back("--dest=" + database_.dsn());
     all.push_back("--user=" + database_.user());
     all.push_back("--pswd=" + database_.password());
-    return run(all);
+    return all;
+}
+
+process_result agent_destination::run(const std::vector<std::string>& arguments) const {
+    return run_process(MRVAGENT_PATH, arguments, options());
+}
+
+process_result agent_destination::convert(const std::vector<std::string>& arguments) const {
+    return run(with_destination(arguments));
+}
+
+std::unique_ptr<started_process> agent_destination::start_convert(
+    const std::vector<std::string>& arguments) const {
+    return std::make_unique<started_process>(MRVAGENT_PATH, with_destination(arguments), options());
 }
 
 std::string agent_destination::table_list(const std::string& file,

@@ -22,6 +22,8 @@ class agent_destination {
     process_result convert(const std::vector<std::string>& arguments) const;
     // MRVAGENT with the arguments alone, in the same setting.
     process_result run(const std::vector<std::string>& arguments) const;
+    // convert's run, started and left running: the caller waits for it or kills it.
+    std::unique_ptr<started_process> start_convert(const std::vector<std::string>& arguments) const;
 
     // Writes a table-list file (one name a line) into the working folder; returns its path.
     std::string table_list(const std::string& file, const std::vector<std::string>& names) const;
@@ -34,6 +36,9 @@ class agent_destination {
     const temp_folder& folder() const noexcept { return folder_; }
 
   private:
+    process_options options() const;
+    std::vector<std::string> with_destination(const std::vector<std::string>& arguments) const;
+
     db2lite_fixture database_;
     temp_folder folder_;
     std::unique_ptr<odbc_session> session_;

@@ -1,6 +1,6 @@
-// The destination's storage fills up in the middle of a table: the statement fails for
-// every row alike, so the table ends at once with one error saying how many of its rows
-// landed, and the run ends with exit code 1.
+// The destination's storage fills up in the middle of a table (a small file system, or a
+// database capped in size): the statement fails for every row alike, so the table ends at
+// once with one error saying how many of its rows landed, and the run ends with exit code 1.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 
 #include "e2e_agent.h"
@@ -64,21 +65,21 @@ class database_on_small_disk {
     std::string why_not_;
 };
 
-TEST(e2e_full_disk, ends_the_table_at_once_with_one_error_saying_how_many_rows_landed) {
-    // Room for a few ten thousand of big.mdb's 300,000 rows.
-    database_on_small_disk disk("6m");
-    if (!disk.why_not().empty()) {
-        GTEST_SKIP() << disk.why_not();
-    }
+// Converts big.mdb's Facts into a destination that runs out of room part of the way: the
+// table ends with one error saying how many rows landed, which is what the table holds, and
+// the run ends with exit code 1.
+void expect_one_error_and_what_landed(const std::string& dsn, const std::string& user,
+                                      const std::string& password,
+                                      const std::vector<std::string>& environment,
+                                      const temp_folder& folder) {
     process_options options;
-    options.environment = disk.environment();
-    options.working_folder = disk.folder().path();
-    const std::string list = disk.folder().write("t.txt", "Facts\n");
+    options.environment = environment;
+    options.working_folder = folder.path();
+    const std::string list = folder.write("t.txt", "Facts\n");
     const process_result result =
         run_process(MRVAGENT_PATH,
-                    {"--src=" + fixture_path("big.mdb"), "--dest=" + std::string(disk.dsn),
-                     "--user=" + std::string(disk.user), "--pswd=" + std::string(disk.password),
-                     "--schema=big", "--tab_file=" + list},
+                    {"--src=" + fixture_path("big.mdb"), "--dest=" + dsn, "--user=" + user,
+                     "--pswd=" + password, "--schema=big", "--tab_file=" + list},
                     options);
 
     EXPECT_EQ(result.exit_code, 1) << result.out << result.err;
@@ -95,15 +96,41 @@ TEST(e2e_full_disk, ends_the_table_at_once_with_one_error_saying_how_many_rows_l
     EXPECT_EQ(match[1].str(), match[2].str());
 
     // What the error says landed is what the table holds.
-    for (const std::string& setting : disk.environment()) {
+    for (const std::string& setting : environment) {
         const std::size_t equals = setting.find('=');
         setenv(setting.substr(0, equals).c_str(), setting.c_str() + equals + 1, 1);
     }
-    odbc_session db(disk.dsn, disk.user, disk.password);
+    odbc_session db(dsn, user, password);
     const std::int64_t landed = db.scalar("SELECT COUNT(*) FROM BIG.\"Facts\"");
     EXPECT_EQ(std::to_string(landed), match[1].str());
     EXPECT_GT(landed, 0);
     EXPECT_LT(landed, 300000);
+}
+
+TEST(e2e_full_disk, on_a_small_file_system_ends_the_table_at_once_with_what_landed) {
+    // Room for a few ten thousand of big.mdb's 300,000 rows.
+    database_on_small_disk disk("6m");
+    if (!disk.why_not().empty()) {
+        GTEST_SKIP() << disk.why_not();
+    }
+    expect_one_error_and_what_landed(disk.dsn, disk.user, disk.password, disk.environment(),
+                                     disk.folder());
+}
+
+TEST(e2e_full_disk, in_a_database_capped_in_size_ends_the_table_at_once_with_what_landed) {
+    // The same without root: db2lite's own cap on the database file.
+    db2lite_fixture database;
+    {
+        std::ofstream ini(database.folder() + "/odbc.ini", std::ios::app);
+        ini << "MaxSize = 6M\n";
+    }
+    temp_folder folder("mrv_capped");
+    std::vector<std::string> environment = {"LC_ALL=C.UTF-8"};
+    for (const auto& [name, value] : database.environment()) {
+        environment.push_back(name + "=" + value);
+    }
+    expect_one_error_and_what_landed(database.dsn(), database.user(), database.password(),
+                                     environment, folder);
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ if [ -f "$usr/bin/mervane" ]; then
     fi
     if command -v update-mime-database >/dev/null; then
         cp -r "$usr/share/mime" "$work/mime"
-        update-mime-database "$work/mime" && grep -q 'application/x-mervane-profile' "$work/mime/globs2" ||
+        update-mime-database "$work/mime" >/dev/null 2>&1 && grep -q 'application/x-mervane-profile' "$work/mime/globs2" ||
             fail "the MIME type does not claim *.mrv"
     fi
 fi

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <stdexcept>
 
@@ -36,12 +37,11 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
 
 }  // namespace
 
-process_result run_process(const std::string& program, const std::vector<std::string>& arguments,
-                           const process_options& options) {
-    std::string out_path;
-    std::string err_path;
-    const int out_fd = make_capture_file(out_path);
-    const int err_fd = make_capture_file(err_path);
+started_process::started_process(const std::string& program,
+                                 const std::vector<std::string>& arguments,
+                                 const process_options& options) {
+    const int out_fd = make_capture_file(out_path_);
+    const int err_fd = make_capture_file(err_path_);
 
     std::vector<std::string> argument_texts{program};
     argument_texts.insert(argument_texts.end(), arguments.begin(), arguments.end());
@@ -50,8 +50,8 @@ process_result run_process(const std::string& program, const std::vector<std::st
     std::vector<char*> envp = pointers(environment);
     const bool drop = options.unprivileged && geteuid() == 0;
 
-    const pid_t pid = fork();
-    if (pid == 0) {
+    pid_ = fork();
+    if (pid_ == 0) {
         dup2(out_fd, STDOUT_FILENO);
         dup2(err_fd, STDERR_FILENO);
         if (drop && (setgid(65534) != 0 || setuid(65534) != 0)) {
@@ -65,15 +65,47 @@ process_result run_process(const std::string& program, const std::vector<std::st
     }
     close(out_fd);
     close(err_fd);
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+}
 
+started_process::~started_process() {
+    if (pid_ > 0 && !reaped_) {
+        kill(pid_, SIGKILL);
+        wait();
+    }
+    unlink(out_path_.c_str());
+    unlink(err_path_.c_str());
+}
+
+bool started_process::ended() {
+    if (!reaped_ && waitpid(pid_, &status_, WNOHANG) == pid_) {
+        reaped_ = true;
+    }
+    return reaped_;
+}
+
+void started_process::signal(int number) const {
+    if (!reaped_) {
+        kill(pid_, number);
+    }
+}
+
+process_result started_process::wait() {
+    while (!reaped_) {
+        if (waitpid(pid_, &status_, 0) == pid_) {
+            reaped_ = true;
+        } else if (errno != EINTR) {
+            break;
+        }
+    }
     process_result result;
-    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-    result.out = read_file(out_path);
-    result.err = read_file(err_path);
-    unlink(out_path.c_str());
-    unlink(err_path.c_str());
+    result.exit_code = WIFEXITED(status_) ? WEXITSTATUS(status_) : 1000 + WTERMSIG(status_);
+    result.out = read_file(out_path_);
+    result.err = read_file(err_path_);
     return result;
+}
+
+process_result run_process(const std::string& program, const std::vector<std::string>& arguments,
+                           const process_options& options) {
+    started_process process(program, arguments, options);
+    return process.wait();
 }

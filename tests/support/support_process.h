@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -23,6 +25,29 @@ struct process_options {
 
 process_result run_process(const std::string& program, const std::vector<std::string>& arguments,
                            const process_options& options = {});
+
+// A program started as a separate process that the caller waits for or signals while it
+// runs (a run killed in the middle). Destroying it kills and reaps a child still running.
+class started_process {
+  public:
+    started_process(const std::string& program, const std::vector<std::string>& arguments,
+                    const process_options& options = {});
+    ~started_process();
+    started_process(const started_process&) = delete;
+    started_process& operator=(const started_process&) = delete;
+
+    // Whether the child has ended (it is then reaped, and wait returns at once).
+    bool ended();
+    void signal(int number) const;
+    process_result wait();
+
+  private:
+    pid_t pid_ = -1;
+    int status_ = 0;
+    bool reaped_ = false;
+    std::string out_path_;
+    std::string err_path_;
+};
 
 // Exit code of a child that could not start or drop its privileges.
 inline constexpr int cannot_drop_privileges = 126;

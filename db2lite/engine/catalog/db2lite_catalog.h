@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/catalog/db2lite_catalog_definition.h"
 #include "engine/catalog/db2lite_catalog_types.h"
 #include "engine/storage/db2lite_sqlite.h"
 
@@ -84,6 +85,46 @@ class db2lite_catalog {
     // Takes the next table ID.
     int next_table_id();
 
+    // ---- authorities and privileges (db2lite_catalog_privileges.cpp) ------------------
+    // SYSCAT.DBAUTH, TABAUTH and SCHEMAAUTH. Values are 'N', 'Y' or 'G' (with the grant
+    // option); a privilege of PUBLIC counts for every user. Column names are the catalog
+    // table's ("selectauth", "createinauth"...).
+
+    // True when the file keeps privileges; install_privileges adds them to one that does
+    // not (the caller holds the write transaction): the first user becomes DBADM and the
+    // owner of every table and schema holds what an owner holds.
+    static bool has_privileges(sqlite3* db);
+    static void install_privileges(sqlite3* db);
+
+    // The user who holds DBADM (the database's creator).
+    std::string administrator();
+    // SYSCAT.SCHEMATA.OWNER; empty when the schema does not exist.
+    std::string schema_owner(std::string_view schema);
+    bool is_dbadm(std::string_view user);
+    void grant_dbadm(std::string_view user);
+    // The strongest value the user holds, directly or through PUBLIC, from any grantor.
+    char table_privilege(std::string_view user, std::string_view schema, std::string_view table,
+                         std::string_view column);
+    char schema_privilege(std::string_view user, std::string_view schema, std::string_view column);
+    // `grantee_type`: 'U' a user, 'G' a group (PUBLIC). A grant never weakens 'G' to 'Y'.
+    void grant_table(std::string_view grantor, std::string_view grantee, char grantee_type,
+                     std::string_view schema, std::string_view table, std::string_view column,
+                     char value);
+    // Takes the privilege from the grantee, whoever granted it; false when it held none.
+    bool revoke_table(std::string_view grantee, char grantee_type, std::string_view schema,
+                      std::string_view table, std::string_view column);
+    void grant_schema(std::string_view grantor, std::string_view grantee, char grantee_type,
+                      std::string_view schema, std::string_view column, char value);
+    bool revoke_schema(std::string_view grantee, char grantee_type, std::string_view schema,
+                       std::string_view column);
+    // What the creator of a table or a schema holds on it.
+    void grant_owner_privileges(std::string_view schema, std::string_view table,
+                                std::string_view owner);
+    void grant_schema_owner_privileges(std::string_view schema, std::string_view owner);
+    // A dropped table's or schema's privileges go with it.
+    void delete_privileges(std::string_view schema, std::string_view table);
+    void delete_schema_privileges(std::string_view schema);
+
   private:
     void load_columns(db2lite_table_def& table);
     void load_indexes(db2lite_table_def& table);
@@ -94,6 +135,10 @@ class db2lite_catalog {
     db2lite_stmt identity_read_;
     db2lite_stmt identity_write_;
 };
+
+// Makes the SQLite view of a catalog view and its entry among the catalog's tables.
+void db2lite_create_catalog_view(sqlite3* db, db2lite_catalog& catalog,
+                                 const db2lite_catalog_definition::view& view, int table_id);
 
 // Text of "now" as the catalog records times.
 std::string db2lite_now_text();

@@ -19,9 +19,15 @@ constexpr const char* add_nullkeys_ddl =
 // "DB2L" in the SQLite header's application id marks our files.
 constexpr int application_id = 0x4442324C;
 
-// The SQLite view of a catalog view and its entry among the catalog's tables.
-void create_view(sqlite3* db, db2lite_catalog& catalog,
-                 const db2lite_catalog_definition::view& view, int table_id) {
+std::int64_t stored_format(sqlite3* db) {
+    db2lite_stmt format(db, "SELECT value FROM db2lite_meta WHERE key = 'format'");
+    return format.step() ? format.integer(0) : 0;
+}
+
+}  // namespace
+
+void db2lite_create_catalog_view(sqlite3* db, db2lite_catalog& catalog,
+                                 const db2lite_catalog_definition::view& view, int table_id) {
     std::string ddl =
         "CREATE VIEW " + db2lite_quoted(std::string(view.schema) + "." + view.name) + " AS SELECT ";
     db2lite_table_def table;
@@ -51,13 +57,6 @@ void create_view(sqlite3* db, db2lite_catalog& catalog,
     catalog.insert_table(table, "SYSIBM");
 }
 
-std::int64_t stored_format(sqlite3* db) {
-    db2lite_stmt format(db, "SELECT value FROM db2lite_meta WHERE key = 'format'");
-    return format.step() ? format.integer(0) : 0;
-}
-
-}  // namespace
-
 void db2lite_catalog::bootstrap(sqlite3* db) {
     db2lite_exec(db, db2lite_catalog_definition::tables_ddl);
     {
@@ -76,7 +75,7 @@ void db2lite_catalog::bootstrap(sqlite3* db) {
     }
     int table_id = 1;
     for (const auto& view : db2lite_catalog_definition::views()) {
-        create_view(db, catalog, view, table_id++);
+        db2lite_create_catalog_view(db, catalog, view, table_id++);
     }
     db2lite_exec(db, ("PRAGMA application_id=" + std::to_string(application_id)).c_str());
     db2lite_exec(db, ("PRAGMA user_version=" + std::to_string(catalog_format)).c_str());
@@ -125,7 +124,7 @@ bool db2lite_catalog::upgrade(sqlite3* db) {
             for (const auto& view : db2lite_catalog_definition::views()) {
                 if (std::string_view(view.schema) == "SYSCAT" &&
                     std::string_view(view.name) == "INDEXES") {
-                    create_view(db, catalog, view, old->table_id);
+                    db2lite_create_catalog_view(db, catalog, view, old->table_id);
                 }
             }
             db2lite_stmt meta(db, "UPDATE db2lite_meta SET value = ?1 WHERE key = 'format'");

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <string_view>
 
 // A failure (or warning) as a DB2 client sees it: the native error (the SQLCODE for
 // database errors, -99999 for call-level errors), the state that the ODBC diagnostic
@@ -28,6 +29,16 @@ class db2lite_error : public std::exception {
     // Positive SQLCODEs and the 01 state class are warnings: the statement did its work.
     bool is_warning() const noexcept {
         return native_error_ > 0 || odbc_state_.compare(0, 2, "01") == 0;
+    }
+
+    // A failure of the statement itself rather than of one row's values: resources (57),
+    // a rolled-back transaction (40), the system (58), memory (HY001), the connection (08).
+    // Such an error ends an array even when its rows run one by one, as DB2 ends a
+    // non-atomic array on a severe error: no later row could land either.
+    bool ends_statement() const noexcept {
+        const std::string_view state_class = std::string_view(odbc_state_).substr(0, 2);
+        return state_class == "57" || state_class == "40" || state_class == "58" ||
+               state_class == "08" || odbc_state_ == "HY001";
     }
 
   private:

@@ -399,6 +399,33 @@ db2lite_error not_authorized(std::string_view operation, std::string_view object
                    quoted(operation) + ". Object: " + quoted(object) + ".");
 }
 
+db2lite_error not_authorized_for(std::string_view authorization_id, std::string_view operation,
+                                 std::string_view object) {
+    return sql(-551, "42501", "42000",
+               "The statement failed because the authorization ID does not have the required "
+               "authorization or privilege to perform the operation.  Authorization ID: " +
+                   quoted(authorization_id) + ".  Operation: " + quoted(operation) +
+                   ". Object: " + quoted(object) + ".");
+}
+
+db2lite_error no_authority(std::string_view authorization_id, std::string_view operation) {
+    return sql(-552, "42502", "42000",
+               quoted(authorization_id) + " does not have the privilege to perform operation " +
+                   quoted(operation) + ".");
+}
+
+db2lite_error grant_to_self() {
+    return sql(-554, "42502", "42000",
+               "An authorization ID cannot grant a privilege or authority to itself.");
+}
+
+db2lite_error revoke_not_held(std::string_view authorization_id) {
+    return sql(-556, "42504", "42000",
+               "An attempt to revoke a privilege, security label, exemption, or role from " +
+                   quoted(authorization_id) + " was denied because " + quoted(authorization_id) +
+                   " does not hold this privilege, security label, exemption, or role.");
+}
+
 db2lite_error function_sequence_error() {
     return cli(125, "HY010", "Function sequence error.");
 }

@@ -86,6 +86,13 @@ db2lite_error no_primary_key(std::string_view table);
 db2lite_error not_authorized(std::string_view operation, std::string_view object);
 
 // Call-level errors.
+// DB2's authorization messages: SQL0551N (a privilege on an object), SQL0552N (an
+// authority), SQL0554N (a grant to oneself), SQL0556N (a revoke of what is not held).
+db2lite_error not_authorized_for(std::string_view authorization_id, std::string_view operation,
+                                 std::string_view object);
+db2lite_error no_authority(std::string_view authorization_id, std::string_view operation);
+db2lite_error grant_to_self();
+db2lite_error revoke_not_held(std::string_view authorization_id);
 db2lite_error function_sequence_error();
 db2lite_error invalid_argument_value();
 db2lite_error invalid_string_length();

@@ -129,6 +129,13 @@ db2lite_session::statement_scope::~statement_scope() {
     if (done_) {
         return;
     }
+    if (sqlite3_get_autocommit(session_.db()) != 0) {
+        // SQLite rolled the whole transaction back itself (a full disk, a lost lock): there
+        // is nothing left to undo, and no transaction open any more.
+        session_.in_transaction_ = false;
+        session_.uncommitted_work_ = false;
+        return;
+    }
     try {
         if (mode_ == mode::transaction) {
             session_.run(session_.rollback_);

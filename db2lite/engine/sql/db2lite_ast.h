@@ -119,6 +119,25 @@ struct db2lite_comment {
     std::string text;
 };
 
+// A user or PUBLIC, as GRANT and REVOKE name them.
+struct db2lite_grantee {
+    std::string name;
+    char type = 'U';  // 'U' a user, 'G' the group PUBLIC
+};
+
+// GRANT and REVOKE of table privileges (ON [TABLE] name) or schema privileges (ON SCHEMA).
+struct db2lite_grant {
+    bool revoke = false;
+    bool on_schema = false;
+    db2lite_object_name object;  // the table, or the schema in `name`
+    // The SYSCAT.TABAUTH or SCHEMAAUTH columns named ("selectauth"...); ALL: every table
+    // privilege but CONTROL.
+    std::vector<std::string> privileges;
+    bool all = false;
+    std::vector<db2lite_grantee> grantees;
+    bool with_grant_option = false;
+};
+
 struct db2lite_set_schema {
     std::string schema;
 };
@@ -157,4 +176,4 @@ struct db2lite_transaction {
 using db2lite_ast = std::variant<db2lite_query, db2lite_insert, db2lite_update, db2lite_delete,
                                  db2lite_create_table, db2lite_create_index, db2lite_create_schema,
                                  db2lite_alter_table, db2lite_drop, db2lite_comment,
-                                 db2lite_set_schema, db2lite_transaction>;
+                                 db2lite_set_schema, db2lite_transaction, db2lite_grant>;

@@ -98,6 +98,12 @@ class db2lite_grammar {
     db2lite_ast comment();
     db2lite_ast set_schema();
 
+    // ---- GRANT and REVOKE (db2lite_parser_grant.cpp)
+
+    db2lite_ast grant(bool revoke);
+    std::string privilege(bool& on_schema_only);
+    db2lite_grantee grantee();
+
     // ---- INSERT, UPDATE, DELETE (db2lite_parser_dml.cpp)
 
     db2lite_ast insert();

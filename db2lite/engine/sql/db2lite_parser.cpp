@@ -45,6 +45,9 @@ db2lite_ast db2lite_grammar::statement() {
     if (accept_word("SET")) {
         return set_schema();
     }
+    if (accept_word("GRANT") || accept_word("REVOKE")) {
+        return grant(tokens_[pos_ - 1].is_word("REVOKE"));
+    }
     if (accept_word("COMMIT") || accept_word("ROLLBACK")) {
         const bool commit = tokens_[pos_ - 1].is_word("COMMIT");
         accept_word("WORK");

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -23,8 +24,10 @@ class db2lite_session;
 // parameter rows of one execution.
 
 // The table a data-change statement writes: SQL0204N when it is not defined, SQL0150N when
-// it is a view.
-db2lite_table_def db2lite_change_target(db2lite_session& session, const db2lite_object_name& name);
+// it is a view, SQL0551N when the user lacks the privilege (a SYSCAT.TABAUTH column) for
+// `operation`.
+db2lite_table_def db2lite_change_target(db2lite_session& session, const db2lite_object_name& name,
+                                        std::string_view privilege, std::string_view operation);
 
 // Runs `run_row(r)`, which returns the rows it changed, for every parameter row the
 // application did not set aside. A failing row carries its number (from 1); when `atomic`
@@ -45,7 +48,7 @@ void db2lite_run_parameter_rows(db2lite_parameters& parameters, bool atomic,
             execution.row_count += run_row(r);
         } catch (db2lite_error& error) {
             error.set_row_number(static_cast<std::int64_t>(r + 1));
-            if (atomic) {
+            if (atomic || error.ends_statement()) {
                 throw;
             }
             execution.row_errors.push_back(std::move(error));
@@ -56,9 +59,10 @@ void db2lite_run_parameter_rows(db2lite_parameters& parameters, bool atomic,
 // The SQLite statement of a searched UPDATE or DELETE.
 class db2lite_searched_change {
   public:
-    // Ends the text `rewriter` holds with the WHERE clause and prepares it.
+    // Ends the text `rewriter` holds with the WHERE clause and prepares it; SELECT is
+    // needed on every table it reads besides the target.
     void prepare(db2lite_session& session, int marker_count, db2lite_rewriter& rewriter,
-                 db2lite_token_range where);
+                 db2lite_token_range where, const db2lite_table_def& target);
 
     // Runs it for parameter row `row` and returns the rows it changed; a failed step resets
     // the statement and raises what `failure(rc)` makes of it.

@@ -27,6 +27,7 @@ void create_schema(db2lite_ddl_context& ctx, const db2lite_create_schema& create
 void alter_table(db2lite_ddl_context& ctx, const db2lite_alter_table& alter);
 void drop(db2lite_ddl_context& ctx, const db2lite_drop& drop);
 void comment(db2lite_ddl_context& ctx, const db2lite_comment& comment);
+void grant(db2lite_ddl_context& ctx, const db2lite_grant& grant);
 
 // A user table for a DDL operation: SQL0204N when missing, SQL0607N for the catalog,
 // SQL0156N for something that is not a table.

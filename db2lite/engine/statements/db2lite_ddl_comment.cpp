@@ -1,6 +1,7 @@
 // COMMENT ON TABLE: the remark SYSCAT.TABLES.REMARKS shows for a table or view.
 #include "engine/errors/db2lite_messages.h"
 #include "engine/execution/db2lite_session.h"
+#include "engine/statements/db2lite_authorization.h"
 #include "engine/statements/db2lite_ddl.h"
 
 namespace db2lite_ddl {
@@ -16,6 +17,7 @@ void comment(db2lite_ddl_context& ctx, const db2lite_comment& comment) {
     if (table->is_system()) {
         throw db2lite_msg::system_object("COMMENT");
     }
+    db2lite_authorization::require_alter(ctx.session, *table, "COMMENT ON");
     // A new remark replaces the one before; like every DDL statement it is undone by a
     // rollback.
     catalog.set_table_remarks(*table, comment.text);

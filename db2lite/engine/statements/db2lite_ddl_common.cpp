@@ -5,6 +5,7 @@
 #include "engine/catalog/db2lite_storage_index.h"
 #include "engine/errors/db2lite_messages.h"
 #include "engine/execution/db2lite_session.h"
+#include "engine/statements/db2lite_authorization.h"
 #include "engine/statements/db2lite_ddl.h"
 #include "engine/storage/db2lite_sqlite.h"
 
@@ -19,6 +20,11 @@ db2lite_table_def user_table(db2lite_ddl_context& ctx, const db2lite_object_name
     if (table.type != 'T') {
         throw db2lite_msg::not_a_table(table.qualified_name());
     }
+    if (operation == "CREATE INDEX") {
+        db2lite_authorization::require_table(ctx.session, table, "indexauth", operation);
+    } else if (operation == "ALTER TABLE") {
+        db2lite_authorization::require_alter(ctx.session, table, operation);
+    }
     return table;
 }
 
@@ -32,6 +38,7 @@ void ensure_schema(db2lite_ddl_context& ctx, const std::string& schema) {
     check_user_schema(schema);
     if (!ctx.session.catalog().schema_exists(schema)) {
         ctx.session.catalog().insert_schema(schema, ctx.session.user());
+        ctx.session.catalog().grant_schema_owner_privileges(schema, ctx.session.user());
     }
 }
 

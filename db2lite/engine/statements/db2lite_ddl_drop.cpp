@@ -1,6 +1,7 @@
 // DROP TABLE, INDEX, VIEW and SCHEMA.
 #include "engine/errors/db2lite_messages.h"
 #include "engine/execution/db2lite_session.h"
+#include "engine/statements/db2lite_authorization.h"
 #include "engine/statements/db2lite_ddl.h"
 
 namespace {
@@ -21,8 +22,10 @@ void drop_table(db2lite_ddl_context& ctx, const db2lite_object_name& name, bool 
         throw db2lite_msg::wrong_object_type(qualified, view ? "TABLE" : "VIEW",
                                              view ? "VIEW" : "TABLE");
     }
+    db2lite_authorization::require_drop_table(ctx.session, *table);
     db2lite_ddl::drop_storage_object(ctx, view ? "VIEW" : "TABLE", table->storage);
     catalog.delete_table(*table);
+    catalog.delete_privileges(table->schema, table->name);
 }
 
 void drop_index(db2lite_ddl_context& ctx, const db2lite_object_name& name) {
@@ -37,6 +40,7 @@ void drop_index(db2lite_ddl_context& ctx, const db2lite_object_name& name) {
     if (index.system_required) {
         throw db2lite_msg::system_index_drop();
     }
+    db2lite_authorization::require_drop_index(ctx.session, location->table, index);
     if (index.built) {
         db2lite_ddl::drop_storage_object(ctx, "INDEX", index.storage);
     }
@@ -51,10 +55,12 @@ void drop_schema(db2lite_ddl_context& ctx, const std::string& schema) {
     if (schema == "SYSCAT" || schema == "SYSIBM") {
         throw db2lite_msg::system_object("DROP SCHEMA");
     }
+    db2lite_authorization::require_drop_schema(ctx.session, schema);
     if (const auto dependent = catalog.schema_dependent(schema)) {
         throw db2lite_msg::schema_not_empty(schema, dependent->first, dependent->second);
     }
     catalog.delete_schema(schema);
+    catalog.delete_schema_privileges(schema);
 }
 
 }  // namespace

@@ -48,6 +48,8 @@ class ddl_statement : public db2lite_statement {
             db2lite_ddl::drop(ctx, *drop);
         } else if (const auto* comment = std::get_if<db2lite_comment>(&ast_)) {
             db2lite_ddl::comment(ctx, *comment);
+        } else if (const auto* grant = std::get_if<db2lite_grant>(&ast_)) {
+            db2lite_ddl::grant(ctx, *grant);
         }
         session_.catalog().bump_version();
         scope.commit();

@@ -5,6 +5,7 @@
 #include "engine/errors/db2lite_messages.h"
 #include "engine/execution/db2lite_assign.h"
 #include "engine/execution/db2lite_session.h"
+#include "engine/statements/db2lite_authorization.h"
 #include "engine/statements/db2lite_ddl.h"
 #include "engine/storage/db2lite_sqlite.h"
 
@@ -206,6 +207,11 @@ void create_table(db2lite_ddl_context& ctx, const db2lite_create_table& create) 
     if (catalog.table(table.schema, table.name)) {
         throw db2lite_msg::object_exists(table.qualified_name(), db2lite_msg::object_kind::table);
     }
+    // A schema that does not exist yet is made for the user (IMPLICIT_SCHEMA, which DB2
+    // gives every user); in an existing one the user needs CREATEIN.
+    if (catalog.schema_exists(table.schema)) {
+        db2lite_authorization::require_create_in(ctx.session, table.schema, table.qualified_name());
+    }
     bool has_identity = false;
     for (std::size_t i = 0; i < create.columns.size(); ++i) {
         const auto& clause = create.columns[i];
@@ -260,6 +266,7 @@ void create_table(db2lite_ddl_context& ctx, const db2lite_create_table& create) 
         db2lite_raise_sqlite(ctx.session.db(), rc);
     }
     catalog.insert_table(table, ctx.session.user());
+    catalog.grant_owner_privileges(table.schema, table.name, ctx.session.user());
     for (const auto& key : create.keys) {
         add_key(ctx, table, key);
     }

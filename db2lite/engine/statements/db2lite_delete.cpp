@@ -39,11 +39,12 @@ class delete_statement : public db2lite_statement {
   private:
     void build() {
         version_ = session_.catalog().version();
-        const db2lite_table_def table = db2lite_change_target(session_, ast_.table);
+        const db2lite_table_def table =
+            db2lite_change_target(session_, ast_.table, "deleteauth", "DELETE");
         db2lite_rewriter rewriter(session_, *parsed_);
         rewriter.append("DELETE FROM");
         rewriter.target(table, ast_.correlation);
-        searched_.prepare(session_, parsed_->marker_count, rewriter, ast_.where);
+        searched_.prepare(session_, parsed_->marker_count, rewriter, ast_.where, table);
     }
 
     db2lite_session& session_;

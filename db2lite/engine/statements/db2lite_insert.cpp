@@ -10,6 +10,7 @@
 #include "engine/execution/db2lite_assign.h"
 #include "engine/execution/db2lite_session.h"
 #include "engine/sql/db2lite_rewriter.h"
+#include "engine/statements/db2lite_authorization.h"
 #include "engine/statements/db2lite_bind.h"
 #include "engine/statements/db2lite_constraint.h"
 #include "engine/statements/db2lite_data_change.h"
@@ -86,7 +87,7 @@ class insert_statement : public db2lite_statement {
 
     void build() {
         version_ = session_.catalog().version();
-        table_ = db2lite_change_target(session_, ast_.table);
+        table_ = db2lite_change_target(session_, ast_.table, "insertauth", "INSERT");
         identity_colno_ = -1;
         if (const auto* identity = table_.identity_column()) {
             identity_colno_ = identity->colno;
@@ -209,6 +210,7 @@ class insert_statement : public db2lite_statement {
                 rewriter.expression(expressions[e].second);
             }
             rewriter.verify_columns();
+            db2lite_authorization::require_select(session_, rewriter.tables());
             row.source_markers = rewriter.markers();
             db2lite_guarded_prepare guard(session_.functions());
             row.source = db2lite_stmt(session_.db(), rewriter.text(), true);
@@ -265,6 +267,7 @@ class insert_statement : public db2lite_statement {
         db2lite_rewriter rewriter(session_, *parsed_);
         rewriter.query(ast_.query, false);
         rewriter.verify_columns();
+        db2lite_authorization::require_select(session_, rewriter.tables());
         rewriter.build_indexes_if_selective();
         query_markers_ = rewriter.markers();
         {

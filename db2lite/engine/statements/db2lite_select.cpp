@@ -4,6 +4,7 @@
 #include "engine/errors/db2lite_messages.h"
 #include "engine/execution/db2lite_session.h"
 #include "engine/sql/db2lite_rewriter.h"
+#include "engine/statements/db2lite_authorization.h"
 #include "engine/statements/db2lite_bind.h"
 #include "engine/statements/db2lite_describe.h"
 #include "engine/statements/db2lite_statement_factory.h"
@@ -73,6 +74,7 @@ class query_statement : public db2lite_statement {
         rewriter.build_indexes_if_selective();
         markers_ = rewriter.markers();
         tables_ = rewriter.tables();
+        db2lite_authorization::require_select(session_, tables_);
         scratch_.assign(static_cast<std::size_t>(parsed_->marker_count), std::string());
         db2lite_guarded_prepare guard(session_.functions());
         stmt_ = db2lite_stmt(session_.db(), rewriter.text(), true);

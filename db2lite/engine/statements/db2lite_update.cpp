@@ -110,7 +110,7 @@ class update_statement : public db2lite_statement {
   private:
     void build() {
         version_ = session_.catalog().version();
-        table_ = db2lite_change_target(session_, ast_.table);
+        table_ = db2lite_change_target(session_, ast_.table, "updateauth", "UPDATE");
         const auto& tokens = parsed_->tokens;
         db2lite_rewriter rewriter(session_, *parsed_);
         rewriter.append("UPDATE");
@@ -152,7 +152,7 @@ class update_statement : public db2lite_statement {
                 range.end - range.begin == 1 && tokens[range.begin].kind == tk::parameter;
             rewriter.append(", " + std::to_string(k) + (host ? ", 1)" : ", 0)"));
         }
-        searched_.prepare(session_, parsed_->marker_count, rewriter, ast_.where);
+        searched_.prepare(session_, parsed_->marker_count, rewriter, ast_.where, table_);
     }
 
     db2lite_session& session_;

@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "engine/errors/db2lite_messages.h"
@@ -43,6 +45,17 @@ void configure(sqlite3* db, const db2lite_open_options& options) {
     // rather than every 4 MB, which halves what the commits cost, and keep it at most 64 MB.
     db2lite_exec(db, "PRAGMA wal_autocheckpoint=10000");
     db2lite_exec(db, "PRAGMA journal_size_limit=67108864");
+    if (options.max_size_bytes > 0) {
+        sqlite3_stmt* page_size = nullptr;
+        long long bytes_per_page = 4096;
+        if (sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &page_size, nullptr) == SQLITE_OK &&
+            sqlite3_step(page_size) == SQLITE_ROW) {
+            bytes_per_page = sqlite3_column_int64(page_size, 0);
+        }
+        sqlite3_finalize(page_size);
+        const long long pages = std::max(1LL, options.max_size_bytes / bytes_per_page);
+        db2lite_exec(db, ("PRAGMA max_page_count=" + std::to_string(pages)).c_str());
+    }
 }
 
 sqlite3* open_file(const std::string& path, int flags) {

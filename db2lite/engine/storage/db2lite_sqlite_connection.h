@@ -12,6 +12,10 @@ struct db2lite_open_options {
     // FULL syncs the log at every commit (safe against power loss, much slower); NORMAL
     // syncs at checkpoints, which keeps the file consistent after any crash.
     bool synchronous_full = false;
+    // The most bytes the database file may take (rounded down to whole pages); 0 for no
+    // cap. Past it a statement fails as on a full file system (SQL0968C), which lets tests
+    // fill a database without filling a disk.
+    long long max_size_bytes = 0;
 };
 
 // One SQLite connection to a db2lite database file, owned.

@@ -16,6 +16,12 @@ std::string reason(const char* what, int error) {
     if (error == ELOOP) {
         return std::string("StatementLog cannot be ") + what + ": it is a symbolic link";
     }
+    if (error == EISDIR) {
+        return std::string("StatementLog cannot be ") + what + ": it is a folder";
+    }
+    if (error == ENXIO) {
+        return std::string("StatementLog cannot be ") + what + ": it is not a regular file";
+    }
     return std::string("StatementLog cannot be ") + what + ": " + std::strerror(error);
 }
 

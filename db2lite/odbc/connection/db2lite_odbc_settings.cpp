@@ -93,6 +93,15 @@ void db2lite_apply_setting(db2lite_connect_request& request, const std::string& 
         set(s.statement_log);
     } else if (key == "SYNCHRONOUS") {
         s.options.synchronous_full = upper(value) == "FULL";
+    } else if (key == "MAXSIZE") {
+        // Bytes, or with K, M or G after the number.
+        char* end = nullptr;
+        long long bytes = std::strtoll(value.c_str(), &end, 10);
+        const std::string unit = upper(end);
+        bytes *= unit == "K" ? 1024LL : unit == "M" ? 1024LL * 1024 : unit == "G" ? 1LL << 30 : 1;
+        if (bytes > 0 && (unit.empty() || unit == "K" || unit == "M" || unit == "G")) {
+            s.options.max_size_bytes = bytes;
+        }
     } else if (key == "ROUNDTRIPDELAY") {
         char* end = nullptr;
         const double ms = std::strtod(value.c_str(), &end);
@@ -113,8 +122,8 @@ void db2lite_read_data_source(db2lite_connect_request& request) {
     if (request.dsn.empty()) {
         return;
     }
-    for (const char* key :
-         {"Database", "StatementLog", "Synchronous", "BusyTimeout", "RoundTripDelay", "UID"}) {
+    for (const char* key : {"Database", "StatementLog", "Synchronous", "BusyTimeout", "MaxSize",
+                            "RoundTripDelay", "UID"}) {
         char buffer[4096] = {};
         const int n = SQLGetPrivateProfileString(request.dsn.c_str(), key, "", buffer,
                                                  sizeof buffer, "odbc.ini");

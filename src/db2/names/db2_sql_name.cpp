@@ -24,3 +24,15 @@ std::u16string db2_qualified(std::u16string_view schema, std::u16string_view tab
     db2_append_quoted(sql, table);
     return sql;
 }
+
+std::u16string db2_string_constant(std::u16string_view text) {
+    std::u16string constant = u"'";
+    for (const char16_t c : text) {
+        constant += c;
+        if (c == u'\'') {
+            constant += c;
+        }
+    }
+    constant += u"'";
+    return constant;
+}

@@ -56,6 +56,10 @@ class db2_recordset : public udb_recordset {
     // the sink, other failures are raised.
     void flush() override;
     std::uint64_t rows_landed() const noexcept override { return cache_.rows_landed(); }
+    // Columns at the same place as an identity column of `source` that are no identity
+    // here (an earlier run was cut short between switching it off and on again) get it
+    // back at flush.
+    void restore_lost_identities(const udb_schema& source) override;
 
     void set_row_error_sink(udb_row_error_sink* sink) noexcept { sink_ = sink; }
     // Before the first append_record.
@@ -108,6 +112,7 @@ class db2_recordset : public udb_recordset {
     std::unique_ptr<db2_statement> read_statement_;
     bool eof_ = false;
     bool identities_disabled_ = false;
+    std::vector<std::u16string> lost_identities_;
     udb_record record_;
     bool insert_started_ = false;
     std::int64_t row_index_ = -1;

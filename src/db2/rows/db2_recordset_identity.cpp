@@ -1,5 +1,6 @@
 #include <cinttypes>
 #include <cstdio>
+#include <utility>
 
 #include "db2/cli/db2_connection.h"
 #include "db2/cli/db2_statement.h"
@@ -46,14 +47,31 @@ void db2_recordset::disable_all_identities() {
 
 void db2_recordset::enable_all_identities() {
     TK_TRACE(2, "db2_recordset::enable_all_identities");
+    // One attempt: a failure is reported once, not again when the table is released.
+    const std::vector<std::u16string> lost = std::move(lost_identities_);
+    lost_identities_.clear();
+    for (const std::u16string& column : lost) {
+        enable_identity(column);
+    }
     if (!identities_disabled_) {
         return;
     }
-    // One attempt: a failure is reported once, not again when the table is released.
     identities_disabled_ = false;
     for (const t_ftd* field : schema_) {
         if (field->b_identity) {
             enable_identity(field->name);
+        }
+    }
+}
+
+void db2_recordset::restore_lost_identities(const udb_schema& source) {
+    if (source.size() != schema_.size()) {
+        return;
+    }
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        if (source[i].b_identity && !schema_[i].b_identity) {
+            TK_WTRACE(2, u"The identity of column %s is to be restored", schema_[i].name.c_str());
+            lost_identities_.push_back(schema_[i].name);
         }
     }
 }

@@ -217,8 +217,10 @@ TEST_F(db2lite_fetch, catalog_functions_list_tables_schemas_and_columns) {
     for (const auto& r : stmt.rows()) {
         schemas.push_back(*r[1]);
     }
-    EXPECT_EQ(schemas, std::vector<std::string>(
-                           {"MERVANE", "OTHER", "SYSCAT", "SYSCAT", "SYSCAT", "SYSCAT", "SYSIBM"}));
+    // SYSCAT: SCHEMATA, TABLES, COLUMNS, INDEXES, DBAUTH, TABAUTH, SCHEMAAUTH.
+    EXPECT_EQ(schemas,
+              std::vector<std::string>({"MERVANE", "OTHER", "SYSCAT", "SYSCAT", "SYSCAT", "SYSCAT",
+                                        "SYSCAT", "SYSCAT", "SYSCAT", "SYSIBM"}));
     // ODBC's special case: the list of schemas.
     std::u16string empty;
     ASSERT_EQ(SQLTablesW(stmt.handle(), sqlw(empty), 0, sqlw(pattern), SQL_NTS, sqlw(empty), 0,
