@@ -34,7 +34,7 @@ std::uint32_t u32(const std::string& b, std::size_t at) {
 // The first local user table with a data page, in a fixture.
 base_table open_base(const std::string& fixture, int version_key) {
     base_table base;
-    const std::string bytes = fuzz_fixture_bytes(fixture);
+    std::string bytes = fuzz_fixture_bytes(fixture);
     base.file = std::make_unique<fuzz_file>();
     base.file->write(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
     base.engine = jet_engine::create(version_key);
@@ -47,11 +47,19 @@ base_table open_base(const std::string& fixture, int version_key) {
         for (std::size_t page = 1; page < bytes.size() / base.page_size; ++page) {
             const std::size_t at = page * base.page_size;
             if (bytes[at] == 0x01 && u32(bytes, at + 4) == table->page()) {
-                base.name = table->name();
-                base.definition_page = table->page();
-                base.data_page = static_cast<std::uint32_t>(page);
-                return base;
+                if (base.data_page == 0) {
+                    base.name = table->name();
+                    base.definition_page = table->page();
+                    base.data_page = static_cast<std::uint32_t>(page);
+                } else {
+                    // Only the fuzzed page is the table's: each input reads that page's
+                    // rows, not the whole table again.
+                    base.file->write_at(at + 4, std::vector<std::uint8_t>(4, 0));
+                }
             }
+        }
+        if (base.data_page != 0) {
+            return base;
         }
     }
     std::abort();

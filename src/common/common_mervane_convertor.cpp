@@ -121,6 +121,17 @@ void mervane_convertor::get_all_tables(std::vector<std::u16string>& out) {
     out = database->tables();
 }
 
+void mervane_convertor::get_saved_queries(
+    std::vector<std::pair<std::u16string, std::u16string>>& out) {
+    TK_TRACE(2, "mervane_convertor::get_saved_queries");
+    dao_engine access;
+    require_dao_version(access);
+    access.set_ugl_info(acc_.ugl_file(), acc_.ugl_user(), acc_.ugl_password());
+    const std::unique_ptr<dao_database> database =
+        access.open_db(source(), acc_converter_impl::open_list, acc_.db_password());
+    out = database->stored_queries();
+}
+
 bool mervane_convertor::test_query(const std::u16string& sql) {
     return acc_.test_query(source(), sql);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/common_acc_converter_impl.h"
@@ -33,6 +34,10 @@ class mervane_convertor : public udb_converter, public tk_singleton<mervane_conv
 
     // The user tables of the source database, in its order.
     void get_all_tables(std::vector<std::u16string>& out);
+    // The queries the source database keeps that a table can be made of (SELECT and UNION
+    // queries without parameters), as (name, SQL text) in name order: the table page offers
+    // them beside the tables. Opens the source as get_all_tables does.
+    void get_saved_queries(std::vector<std::pair<std::u16string, std::u16string>>& out);
     // Whether the SQL text runs as a query on the source database.
     virtual bool test_query(const std::u16string& sql);
 

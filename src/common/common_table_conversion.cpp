@@ -159,16 +159,21 @@ table_conversion::outcome table_conversion::convert(const std::u16string& name,
     source_records_ = 0;
 
     const bool plain_table = sql.empty();
-    if (plain_table && !source_.is_table_exist(name)) {
+    // A name of the list that is no table may be a query the Access database keeps: it
+    // becomes a table as a query of one's own does.
+    const bool stored_query =
+        plain_table && !source_.is_table_exist(name) && source_.is_stored_query(name);
+    if (plain_table && !stored_query && !source_.is_table_exist(name)) {
         TK_WTRACE(3, u"Table %s not exists", name.c_str());
         if (reporter_ != nullptr) {
             reporter_->on_missing_table(name);
         }
         return outcome::missing;
     }
-    const std::unique_ptr<udb_recordset> source = plain_table
-                                                      ? source_.get_table(name, udb_open_read)
-                                                      : source_.get_query(name, sql, udb_open_read);
+    const std::unique_ptr<udb_recordset> source =
+        stored_query  ? source_.get_stored_query(name, udb_open_read)
+        : plain_table ? source_.get_table(name, udb_open_read)
+                      : source_.get_query(name, sql, udb_open_read);
     if (!source) {
         TK_WTRACE(3, u"Skip system/linked table '%s'", name.c_str());
         return outcome::skipped;

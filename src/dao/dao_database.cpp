@@ -5,6 +5,7 @@
 #include "dao/dao_query.h"
 #include "dao/dao_recordset.h"
 #include "dao/dao_relationships.h"
+#include "dao/dao_saved_query.h"
 #include "dao/jet/jet_database.h"
 #include "dao/jet/jet_recordset.h"
 #include "dao/jet/jet_tabledef.h"
@@ -123,4 +124,35 @@ bool dao_database::test_query(const std::u16string& sql) {
     } catch (...) {
         return false;
     }
+}
+
+std::vector<std::pair<std::u16string, std::u16string>> dao_database::stored_queries() {
+    TK_TRACE(2, "dao_database::stored_queries");
+    std::vector<std::pair<std::u16string, std::u16string>> listed;
+    for (const auto& query : dao_call([this]() -> const auto& { return database_->querydefs(); })) {
+        // A query whose names are not all fields asks for their values, as a declared
+        // parameter does: no table can be made of it.
+        if (dao_saved_query_listed(query) && queries().translates(query.sql)) {
+            listed.emplace_back(query.name, query.sql);
+        } else {
+            TK_WTRACE(2, u"Skip saved query '%s'", query.name.c_str());
+        }
+    }
+    return listed;
+}
+
+bool dao_database::is_stored_query(const std::u16string& name) {
+    return dao_call([&] { return database_->find_querydef(name) != nullptr; });
+}
+
+std::unique_ptr<udb_recordset> dao_database::get_stored_query(const std::u16string& name,
+                                                              std::int32_t flags) {
+    TK_WTRACE(2, u"dao_database::get_stored_query(%s, %d)", name.c_str(), static_cast<int>(flags));
+    const jet_querydef* query = dao_call([&] { return database_->find_querydef(name); });
+    if (query == nullptr) {
+        throw tk_mail_assertion("dao_db", __LINE__);
+    }
+    const std::u16string& sql =
+        dao_call([&]() -> const auto& { return dao_saved_query_text(*query); });
+    return get_query(query->name, sql, flags);
 }

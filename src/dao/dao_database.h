@@ -28,6 +28,14 @@ class dao_database : public udb_database {
                                              std::int32_t flags) override;
     // Whether the text runs as a query; never raises.
     bool test_query(const std::u16string& sql) override;
+    // The saved SELECT and UNION queries that ask for no parameter, with their rebuilt SQL
+    // texts.
+    std::vector<std::pair<std::u16string, std::u16string>> stored_queries() override;
+    bool is_stored_query(const std::u16string& name) override;
+    // The saved query's rows under its stored name; a kind that cannot become a table
+    // raises dao_exception saying what it is (3219 for an action query).
+    std::unique_ptr<udb_recordset> get_stored_query(const std::u16string& name,
+                                                    std::int32_t flags) override;
 
     jet_database& engine_database() const noexcept { return *database_; }
 

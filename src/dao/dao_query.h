@@ -20,6 +20,8 @@ class dao_query_engine {
     std::unique_ptr<dao_recordset> open(const std::u16string& name, const std::u16string& sql);
     // Whether the text runs as a query; never raises.
     bool test(const std::u16string& sql) noexcept;
+    // Whether the text translates into a query that asks for nothing; reads no row.
+    bool translates(const std::u16string& sql) noexcept { return session_.translates(sql); }
 
   private:
     dao_query_source source_;

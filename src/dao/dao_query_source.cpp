@@ -3,6 +3,7 @@
 #include <string>
 
 #include "dao/dao_decimal_text.h"
+#include "dao/dao_saved_query.h"
 #include "dao/jet/jet_database.h"
 #include "dao/jet/jet_field.h"
 #include "dao/jet/jet_recordset.h"
@@ -116,4 +117,12 @@ void dao_query_source::read_rows(const jet_sql_table_info& table, std::span<cons
         sink.end_row();
         rows->move_next();
     }
+}
+
+std::optional<std::u16string> dao_query_source::find_saved_query(std::u16string_view name) {
+    const jet_querydef* query = database_.find_querydef(name);
+    if (query == nullptr) {
+        return std::nullopt;
+    }
+    return dao_saved_query_text(*query);
 }

@@ -20,6 +20,7 @@ class dao_query_source : public jet_sql_table_source {
     explicit dao_query_source(const jet_database& database) : database_(database) {}
 
     const jet_sql_table_info* find_table(std::u16string_view name) override;
+    std::optional<std::u16string> find_saved_query(std::u16string_view name) override;
     void read_rows(const jet_sql_table_info& table, std::span<const int> columns,
                    jet_sql_row_sink& sink) override;
 

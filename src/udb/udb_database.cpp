@@ -41,6 +41,11 @@ bool udb_database::delete_tab(const std::u16string& table) {
 
 void udb_database::create_relationships(const udb_relationships&) {}
 
+std::unique_ptr<udb_recordset> udb_database::get_stored_query(const std::u16string&, std::int32_t) {
+    // Asked only of a database that said it keeps the query.
+    throw tk_mail_assertion("udb_db", __LINE__);
+}
+
 std::unique_ptr<udb_recordset> udb_database::create_table_from(const std::u16string& table,
                                                                const udb_schema& schema,
                                                                const udb_indexes& indexes,

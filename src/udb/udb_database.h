@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "udb/udb_names_map.h"
@@ -56,6 +57,16 @@ class udb_database {
                                                      const std::u16string& sql,
                                                      std::int32_t flags) = 0;
     virtual bool test_query(const std::u16string& sql) = 0;
+    // The queries the database keeps that a table can be made of, as (name, SQL text), in
+    // the database's order; none by default.
+    virtual std::vector<std::pair<std::u16string, std::u16string>> stored_queries() { return {}; }
+    // Whether the database keeps a query of that name, of any kind; false by default.
+    virtual bool is_stored_query(const std::u16string&) { return false; }
+    // A recordset over the rows of the kept query of that name. A query no table can be
+    // made of (an action query, a query that asks for parameters) raises the side's
+    // exception saying what it is. Only for names is_stored_query knows.
+    virtual std::unique_ptr<udb_recordset> get_stored_query(const std::u16string& name,
+                                                            std::int32_t flags);
     virtual void create_relationships(const udb_relationships& relationships);
     virtual bool is_table_exist(const std::u16string& table);
     // Whether the database can still be worked with after a failure: false when the

@@ -219,3 +219,48 @@ TEST_F(dao_query, failures_carry_access_numbers_and_test_query_never_raises) {
 }
 
 }  // namespace
+
+namespace {
+
+// The queries Access saved in a database of the corpus: only those a table can be made of
+// are offered; each is opened by its name, and the others say what they are.
+TEST(dao_saved_queries,
+     only_selects_that_ask_for_nothing_are_listed_and_each_kind_says_what_it_is) {
+    dao_test::scratch_dir scratch;
+    auto engine = dao_test::make_engine();
+    auto database = engine->open_db(
+        dao_test::wide(corpus_fixture("jackcess/V2010/queryTestV2010.accdb")), 0x61, u"");
+    const auto listed = database->stored_queries();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(dao_test::utf8(listed[0].first), "SelectQuery");
+    EXPECT_EQ(dao_test::utf8(listed[0].second).rfind("SELECT DISTINCT Table1.*, Table2.col1", 0),
+              0u);
+    EXPECT_TRUE(database->is_stored_query(u"selectquery"));
+    EXPECT_FALSE(database->is_stored_query(u"Table1"));
+    auto rows = database->get_stored_query(u"selectquery", udb_open_read);
+    EXPECT_EQ(dao_test::utf8(rows->name()), "SelectQuery");
+    EXPECT_EQ(rows->record_count(), 0);
+    EXPECT_EQ(rows->schema().size(), 6u);
+    const std::pair<const char16_t*, std::int32_t> refused[] = {
+        {u"UpdateQuery", 3219},      {u"AppendQuery", 3219},         {u"DeleteQuery", 3219},
+        {u"MakeTableQuery", 3219},   {u"DataDefinitionQuery", 3219}, {u"CrosstabQuery", 3251},
+        {u"PassthroughQuery", 3251}, {u"UnionQuery", 3061},
+    };
+    for (const auto& [name, number] : refused) {
+        SCOPED_TRACE(dao_test::utf8(name));
+        try {
+            database->get_stored_query(name, udb_open_read);
+            ADD_FAILURE() << "opened";
+        } catch (const dao_exception& e) {
+            EXPECT_EQ(e.number(), number) << e.message();
+            // The kind is told with the query's name; what a query asks for with the names.
+            const std::string told = number == 3061 ? "Table1.col1" : dao_test::utf8(name);
+            EXPECT_NE(e.message().find(told), std::string::npos) << e.message();
+        }
+    }
+    // A query of one's own may read a saved one by its name.
+    EXPECT_TRUE(database->test_query(u"SELECT * FROM SelectQuery;"));
+    EXPECT_FALSE(database->test_query(u"SELECT * FROM UpdateQuery;"));
+}
+
+}  // namespace

@@ -184,11 +184,11 @@ struct signal_case {
     friend void PrintTo(const signal_case& c, std::ostream* os) { *os << c.what; }
 };
 
-class killed_run_test : public ::testing::TestWithParam<signal_case> {};
+class signalled_run_test : public ::testing::TestWithParam<signal_case> {};
 
 // The temporary system database lives while the engine does; a run ended by a signal
 // removes it too.
-TEST_P(killed_run_test, removes_the_temporary_system_database) {
+TEST_P(signalled_run_test, removes_the_temporary_system_database) {
     agent_destination destination;
     terminal_agent agent(
         {"--src=" + fixture_path("big.mdb"), "--dest=" + destination.database().dsn(),
@@ -203,7 +203,7 @@ TEST_P(killed_run_test, removes_the_temporary_system_database) {
     EXPECT_FALSE(has_temporary_database(destination.folder().path()));
 }
 
-INSTANTIATE_TEST_SUITE_P(signals, killed_run_test,
+INSTANTIATE_TEST_SUITE_P(signals, signalled_run_test,
                          ::testing::Values(signal_case{"sigint", SIGINT},
                                            signal_case{"sigterm", SIGTERM},
                                            signal_case{"sighup", SIGHUP}),

@@ -106,8 +106,11 @@ void jet_database::read_catalog() {
         const auto object_flags = static_cast<std::uint32_t>(number_of(rows, flags));
         const auto object_id = static_cast<std::uint32_t>(number_of(rows, id));
         if (object_type == query_object) {
-            querydefs_.push_back(
-                {text_of(rows, name), static_cast<std::int32_t>(object_id), object_flags});
+            jet_querydef query;
+            query.name = text_of(rows, name);
+            query.id = static_cast<std::int32_t>(object_id);
+            query.flags = object_flags;
+            querydefs_.push_back(std::move(query));
             continue;
         }
         if (object_type != local_table_object && object_type != linked_object &&
@@ -220,6 +223,53 @@ std::vector<jet_relation_row> jet_database::relation_rows() const {
     return rows;
 }
 
+const std::vector<jet_querydef>& jet_database::querydefs() const {
+    if (querydefs_read_) {
+        return querydefs_;
+    }
+    querydefs_read_ = true;
+    const jet_tabledef* table = find_tabledef(u"MSysQueries");
+    if (table == nullptr || querydefs_.empty()) {
+        return querydefs_;
+    }
+    std::map<std::int32_t, std::vector<jet_query_row>> rows_by_id;
+    jet_recordset rows(*table);
+    const int object = field_index(rows, u"ObjectId");
+    const int attribute = field_index(rows, u"Attribute");
+    const int expression = field_index(rows, u"Expression");
+    const int flag = field_index(rows, u"Flag");
+    const int name1 = field_index(rows, u"Name1");
+    const int name2 = field_index(rows, u"Name2");
+    for (; !rows.eof(); rows.move_next()) {
+        jet_query_row row;
+        row.attribute = static_cast<std::uint8_t>(number_of(rows, attribute));
+        row.expression = text_of(rows, expression);
+        row.has_flag = flag >= 0 && rows.value(static_cast<std::size_t>(flag)).vartype() != VT_NULL;
+        row.flag = static_cast<std::int16_t>(number_of(rows, flag));
+        row.name1 = text_of(rows, name1);
+        row.name2 = text_of(rows, name2);
+        rows_by_id[number_of(rows, object)].push_back(std::move(row));
+    }
+    for (auto& query : querydefs_) {
+        const auto& query_rows = rows_by_id[query.id];
+        query.kind = jet_query_kind_of(query.flags, query_rows);
+        query.parameters = jet_query_parameters(query_rows);
+        query.sql = jet_query_sql(query.kind, query_rows);
+        TK_WTRACE(2, u"jet_database: query '%s' kind %d: %s", query.name.c_str(),
+                  static_cast<int>(query.kind), query.sql.c_str());
+    }
+    return querydefs_;
+}
+
+const jet_querydef* jet_database::find_querydef(std::u16string_view name) const {
+    for (const auto& query : querydefs()) {
+        if (jet_same_name(query.name, name)) {
+            return &query;
+        }
+    }
+    return nullptr;
+}
+
 const std::vector<jet_relation>& jet_database::relations() const {
     if (relations_read_) {
         return relations_;
@@ -252,5 +302,6 @@ const std::vector<jet_relation>& jet_database::relations() const {
 void jet_database::close() noexcept {
     tabledefs_.clear();
     querydefs_.clear();
+    querydefs_read_ = true;
     relations_.clear();
 }

@@ -6,16 +6,20 @@
 #include <vector>
 
 #include "dao/jet/jet_database_file.h"
+#include "dao/jet/jet_query_text.h"
 #include "dao/jet/jet_recordset.h"
 #include "dao/jet/jet_relation.h"
 #include "dao/jet/jet_tabledef.h"
 
-// A stored query: its name and its catalog id (the SQL text is rebuilt by the query
-// layer from MSysQueries).
+// A stored query: its name, its catalog id and flags, and what its MSysQueries rows say:
+// its kind, its parameters and, for a SELECT or UNION query, its SQL text.
 struct jet_querydef {
     std::u16string name;
     std::int32_t id = 0;
     std::uint32_t flags = 0;
+    jet_query_kind kind = jet_query_kind::unknown;
+    std::vector<std::u16string> parameters;
+    std::u16string sql;
 };
 
 // An open Access database: its table definitions (local, linked and system tables, as
@@ -42,7 +46,10 @@ class jet_database {
     // Null when there is no such table.
     const jet_tabledef* find_tabledef(std::u16string_view name) const noexcept;
 
-    const std::vector<jet_querydef>& querydefs() const noexcept { return querydefs_; }
+    // The stored queries in name order, read from MSysQueries on the first call.
+    const std::vector<jet_querydef>& querydefs() const;
+    // By name, without regard to case; null when there is no such query.
+    const jet_querydef* find_querydef(std::u16string_view name) const;
     // The rows of MSysRelationships in their stored order: the one reader of that table.
     // Empty when the database keeps no relationships.
     std::vector<jet_relation_row> relation_rows() const;
@@ -60,7 +67,8 @@ class jet_database {
 
     std::shared_ptr<jet_database_file> file_;
     std::vector<std::unique_ptr<jet_tabledef>> tabledefs_;
-    std::vector<jet_querydef> querydefs_;
+    mutable std::vector<jet_querydef> querydefs_;
+    mutable bool querydefs_read_ = false;
     mutable std::vector<jet_relation> relations_;
     mutable bool relations_read_ = false;
 };

@@ -208,3 +208,14 @@ bool jet_sql_session::test(std::u16string_view jet_sql) noexcept {
         return false;
     }
 }
+
+bool jet_sql_session::translates(std::u16string_view jet_sql) noexcept {
+    try {
+        catalog tables(*this);
+        jet_sql_translate(jet_sql, tables);
+        return true;
+    } catch (const std::exception& error) {
+        TK_TRACE(2, "jet_sql_session::translates: %s", error.what());
+        return false;
+    }
+}

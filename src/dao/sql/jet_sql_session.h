@@ -34,6 +34,9 @@ class jet_sql_session {
 
     // True when the text is a SELECT that runs (its first row is read); never raises.
     bool test(std::u16string_view jet_sql) noexcept;
+    // True when the text translates: a SELECT whose names are all known and that asks for
+    // no parameter. Reads no row and never raises.
+    bool translates(std::u16string_view jet_sql) noexcept;
 
   private:
     class catalog;

@@ -123,6 +123,9 @@ void translator::refuse_parameters() const {
             declared =
                 declared || same_name(parameter, name) || same_name(u"[" + parameter + u"]", name);
         }
+        for (const auto& listed_name : undeclared) {
+            declared = declared || same_name(listed_name, name);
+        }
         if (!declared) {
             undeclared.push_back(name);
         }

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+struct jet_querydef;
+
+// The queries an Access database keeps, as the conversion sees them: a SELECT or UNION
+// query reads as its SQL text; every other kind cannot become a table.
+
+// Whether a table can be made of the query: a SELECT or UNION query without parameters,
+// and not one of the queries Access keeps for its forms and reports (named "~sq_...").
+bool dao_saved_query_listed(const jet_querydef& query);
+
+// The SQL text the query runs; for a kind that no SELECT can read, raises jet_sql_error
+// with Access's number and a message that says what the query is.
+const std::u16string& dao_saved_query_text(const jet_querydef& query);
