@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps build test sanitize tsan fuzz demo package bench format clean
+.PHONY: all deps build test sanitize tsan fuzz demo package bench format check-format tidy tidy-all clean
 
 all: build
 
@@ -56,6 +56,18 @@ bench: build
 
 format:
 	find src db2lite tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+
+# The format check also runs in `make test` (the test format_check).
+check-format: deps
+	@scripts/check-format.sh
+
+# clang-tidy with .clang-tidy's checks: tidy over the files changed since main, tidy-all over
+# every file of src/ and db2lite/.
+tidy: deps $(BUILD)/CMakeCache.txt
+	@scripts/tidy.sh $(BUILD)
+
+tidy-all: deps $(BUILD)/CMakeCache.txt
+	@scripts/tidy.sh $(BUILD) --all
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD)

@@ -13,7 +13,7 @@ packages=(
     libssl-dev             # salted password hashes in db2lite (PBKDF2)
     bash-completion        # the tests of the completion scripts load its helpers
     file                   # make package: CPack finds the binaries whose library dependencies it reads
-    clang-format
+    clang-format clang-tidy  # the tree's format and tidy checks
     qt6-base-dev qt6-base-dev-tools  # the wizard's widgets, its tests (Qt Test) and moc
     qt6-svg-dev            # the wizard's artwork is drawn from SVG (libqt6svg6-dev is only a name it provides)
     qtkeychain-qt6-dev     # the wizard keeps the DB2 password in the desktop keyring

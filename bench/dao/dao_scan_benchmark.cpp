@@ -11,7 +11,7 @@
 #include "bench_big_mdb.h"
 #include "dao/dao_database.h"
 #include "dao/dao_engine.h"
-#include "tk/tk_utf.h"
+#include "tk/text/tk_utf.h"
 
 namespace {
 

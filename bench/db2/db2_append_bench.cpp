@@ -16,10 +16,10 @@
 
 #include "db2/db2_database.h"
 #include "db2/db2_engine.h"
-#include "db2/db2_recordset.h"
+#include "db2/rows/db2_recordset.h"
 #include "db2lite_fixture.h"
 #include "ole/ole_number_text.h"
-#include "tk/tk_utf.h"
+#include "tk/text/tk_utf.h"
 
 namespace {
 

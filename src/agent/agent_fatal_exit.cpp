@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "common/common_mervane_convertor.h"
-#include "tk/tk_escape.h"
+#include "tk/text/tk_escape.h"
 #include "tk/tk_trace_log.h"
 
 void fatal_exit(const std::string& message) {

@@ -13,9 +13,9 @@
 #include "agent/agent_usage.h"
 #include "common/common_error_handler.h"
 #include "common/common_mervane_convertor.h"
-#include "tk/tk_code_page.h"
+#include "tk/text/tk_code_page.h"
+#include "tk/text/tk_wipe.h"
 #include "tk/tk_trace_log.h"
-#include "tk/tk_wipe.h"
 
 const tk_cmdli_option agent_options[19] = {
     {"--accp=", option_accp},          {"--dest=", option_dest},

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tk/tk_cmdli.h"
+#include "tk/settings/tk_cmdli.h"
 #include "tk/tk_product.h"
 
 // Option codes of the agent's command line.

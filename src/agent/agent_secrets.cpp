@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tk/tk_file_system.h"
-#include "tk/tk_wipe.h"
+#include "tk/files/tk_file_system.h"
+#include "tk/text/tk_wipe.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include "agent/agent_fatal_exit.h"
 #include "common/common_mervane_convertor.h"
-#include "tk/tk_code_page.h"
-#include "tk/tk_regular_file.h"
+#include "tk/files/tk_regular_file.h"
+#include "tk/text/tk_code_page.h"
+#include "tk/text/tk_utf.h"
 #include "tk/tk_trace_log.h"
-#include "tk/tk_utf.h"
 
 namespace {
 

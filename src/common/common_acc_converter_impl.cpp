@@ -3,10 +3,10 @@
 #include "common/common_dao_loader.h"
 #include "dao/dao_database.h"
 #include "dao/dao_engine.h"
+#include "tk/text/tk_string.h"
+#include "tk/text/tk_wipe.h"
 #include "tk/tk_exception.h"
-#include "tk/tk_string.h"
 #include "tk/tk_trace_log.h"
-#include "tk/tk_wipe.h"
 
 acc_converter_impl::~acc_converter_impl() {
     tk_wipe(db_password_);

@@ -1,8 +1,8 @@
 #include "common/common_console_conversion_reporter.h"
 
-#include "tk/tk_code_page.h"
+#include "tk/text/tk_code_page.h"
+#include "tk/text/tk_escape.h"
 #include "tk/tk_converter.h"
-#include "tk/tk_escape.h"
 
 console_conversion_reporter::console_conversion_reporter(const tk_converter& settings,
                                                          std::FILE* out, std::FILE* err)

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "tk/tk_escape.h"
+#include "tk/text/tk_escape.h"
 #include "tk/tk_trace_log.h"
 
 const tk_error_entry agent_error_texts[2] = {

@@ -12,7 +12,8 @@ namespace {
 
 // Every format first: a source that only the newest engine opens (an .accdb) must not
 // pass the source check and then fail to convert.
-constexpr int version_keys[] = {3, 0, 1};
+constexpr int version_keys[] = {dao_engine::version_all_formats, dao_engine::version_dao36,
+                                dao_engine::version_dao35};
 
 }  // namespace
 

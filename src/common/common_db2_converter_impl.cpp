@@ -5,10 +5,10 @@
 
 #include "db2/db2_array_size.h"
 #include "db2/db2_database.h"
+#include "tk/text/tk_string.h"
+#include "tk/text/tk_wipe.h"
 #include "tk/tk_exception.h"
-#include "tk/tk_string.h"
 #include "tk/tk_trace_log.h"
-#include "tk/tk_wipe.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "db2/db2_engine.h"
+#include "tk/settings/tk_profile.h"
 #include "tk/tk_converter.h"
-#include "tk/tk_profile.h"
 
 // The DB2 side of the settings: schema, user and password, and the DB2 engine with the
 // connection a run writes through. The database name is the settings object's destination.

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "tk/tk_code_page.h"
+#include "tk/text/tk_code_page.h"
+#include "tk/text/tk_wformat.h"
 #include "tk/tk_trace_log.h"
-#include "tk/tk_wformat.h"
 
 error_handler::error_handler(size_t count, const tk_error_entry* table)
     : error_texts_(count, table) {

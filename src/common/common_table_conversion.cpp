@@ -6,9 +6,9 @@
 
 #include "common/common_conversion_reporter.h"
 #include "common/common_error_handler.h"
-#include "tk/tk_code_page.h"
+#include "tk/text/tk_code_page.h"
+#include "tk/text/tk_string.h"
 #include "tk/tk_exception.h"
-#include "tk/tk_string.h"
 #include "tk/tk_trace_log.h"
 #include "udb/udb_compare.h"
 #include "udb/udb_converter.h"

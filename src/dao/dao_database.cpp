@@ -18,35 +18,9 @@ constexpr std::uint32_t system_attributes = 0x80000002u;
 
 std::vector<dao_relationship_row> read_relationship_rows(const jet_database& database) {
     std::vector<dao_relationship_row> rows;
-    const jet_tabledef* table = database.find_tabledef(u"MSysRelationships");
-    if (table == nullptr) {
-        TK_TRACE(2, "No MSysRelationships: no relationships");
-        return rows;
-    }
-    auto cursor = database.open_recordset(u"MSysRelationships");
-    const auto& fields = cursor->fields();
-    auto column_of = [&](std::u16string_view name) {
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            if (jet_same_name(fields[i].name(), name)) {
-                return i;
-            }
-        }
-        // Every MSysRelationships has these columns; one without is not Access's.
-        throw tk_mail_assertion("dao_db", __LINE__);
-    };
-    const std::size_t relationship = column_of(u"szRelationship");
-    const std::size_t column = column_of(u"szColumn");
-    const std::size_t object = column_of(u"szObject");
-    const std::size_t referenced_object = column_of(u"szReferencedObject");
-    const std::size_t referenced_column = column_of(u"szReferencedColumn");
-    column_of(u"grbit");
-    while (!cursor->eof()) {
-        TK_TRACE(1, "Reading next record from MSysRelationships");
-        rows.push_back({cursor->value(relationship).to_wstring(),
-                        cursor->value(column).to_wstring(), cursor->value(object).to_wstring(),
-                        cursor->value(referenced_object).to_wstring(),
-                        cursor->value(referenced_column).to_wstring()});
-        cursor->move_next();
+    for (jet_relation_row& row : database.relation_rows()) {
+        rows.push_back({std::move(row.relationship), std::move(row.column), std::move(row.object),
+                        std::move(row.referenced_object), std::move(row.referenced_column)});
     }
     return rows;
 }

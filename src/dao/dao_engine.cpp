@@ -8,14 +8,6 @@
 #include "ole/ole_code_page.h"
 #include "tk/tk_trace_log.h"
 
-namespace {
-
-constexpr int dao36_key = 0;
-constexpr int dao35_key = 1;
-constexpr int ace_key = 3;
-
-}  // namespace
-
 dao_engine::dao_engine() {
     TK_TRACE(2, "dao_engine::ctor");
 }
@@ -37,7 +29,8 @@ void dao_engine::uninitialize() noexcept {
 
 bool dao_engine::set_version_if(int version_key) {
     TK_TRACE(2, "dao_engine::set_version_if(%d)", version_key);
-    if (version_key != dao36_key && version_key != dao35_key && version_key != ace_key) {
+    if (version_key != jet_version_dao36 && version_key != jet_version_dao35 &&
+        version_key != jet_version_all_formats) {
         throw tk_mail_assertion("dao_engi", __LINE__);
     }
     uninitialize();
@@ -76,8 +69,9 @@ void dao_engine::set_anonymous_sys_db() {
         throw tk_mail_assertion("dao_engi", __LINE__);
     }
     try {
-        const auto image = dao_system_db_file(version_key_ == dao35_key ? dao_system_db_kind::jet3
-                                                                        : dao_system_db_kind::jet4);
+        const auto image =
+            dao_system_db_file(version_key_ == jet_version_dao35 ? dao_system_db_kind::jet3
+                                                                 : dao_system_db_kind::jet4);
         generator_.do_generate(image.size(), image.data());
         dao_call([&] { engine_->set_system_db(generator_.generated_name()); });
     } catch (const tk_exception& e) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "dao/jet/jet_version_keys.h"
 #include "dao/workgroup/dao_generator.h"
 #include "tk/tk_singleton.h"
 
@@ -27,6 +28,10 @@ class dao_engine : public tk_singleton<dao_engine> {
     static constexpr std::int32_t mode_no_relationships = 0x20;
     static constexpr std::int32_t mode_no_relationships_2 = 0x40;
 
+    // Version keys (see the class comment).
+    static constexpr int version_dao36 = jet_version_dao36;
+    static constexpr int version_dao35 = jet_version_dao35;
+    static constexpr int version_all_formats = jet_version_all_formats;
     static constexpr int version_none = 4;
 
     dao_engine();

@@ -2,7 +2,7 @@
 
 #include "dao/jet/jet_database.h"
 #include "dao/sql/common/jet_sql_error.h"
-#include "tk/tk_utf.h"
+#include "tk/text/tk_utf.h"
 
 namespace {
 

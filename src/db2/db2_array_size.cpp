@@ -2,9 +2,9 @@
 
 #include <odbcinst.h>
 
-#include "db2/db2_cache.h"
+#include "db2/rows/db2_cache.h"
+#include "tk/text/tk_utf.h"
 #include "tk/tk_trace_log.h"
-#include "tk/tk_utf.h"
 
 std::optional<std::uint32_t> db2_parse_array_size(std::u16string_view text) {
     if (text.empty() || text.size() > 5) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "db2/db2_recordset.h"
+#include "db2/rows/db2_recordset.h"
 #include "udb/udb_database.h"
 
 class db2_connection;

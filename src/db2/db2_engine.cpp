@@ -1,11 +1,11 @@
 #include "db2/db2_engine.h"
 
+#include "db2/cli/db2_exception.h"
+#include "db2/cli/db2_statement.h"
 #include "db2/db2_database.h"
-#include "db2/db2_exception.h"
-#include "db2/db2_in_validator.h"
-#include "db2/db2_sql_name.h"
-#include "db2/db2_statement.h"
-#include "tk/tk_string.h"
+#include "db2/names/db2_in_validator.h"
+#include "db2/names/db2_sql_name.h"
+#include "tk/text/tk_string.h"
 #include "tk/tk_trace_log.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "db2/db2_connection.h"
+#include "db2/cli/db2_connection.h"
 #include "tk/tk_singleton.h"
 
 class db2_database;

@@ -1,6 +1,6 @@
 #include "ole/ole_code_page.h"
 
-#include "tk/tk_code_page.h"
+#include "tk/text/tk_code_page.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "ole/ole_code_page.h"
 #include "ole/ole_date_parser.h"
+#include "tk/text/tk_string.h"
 #include "tk/tk_exception.h"
-#include "tk/tk_string.h"
 #include "tk/tk_trace_log.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "tk/tk_converter.h"
 
+#include "tk/files/tk_file_name.h"
+#include "tk/files/tk_file_system.h"
 #include "tk/tk_exception.h"
-#include "tk/tk_file_name.h"
-#include "tk/tk_file_system.h"
 #include "tk/tk_trace_log.h"
 
 void tk_converter::set_logfile(const std::string& name) {

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <string>
 
-#include "tk/tk_profile.h"
+#include "tk/settings/tk_profile.h"
 #include "tk/tk_runnable.h"
 
 // The first layer of the conversion settings: source, destination, console and trace log.

@@ -11,11 +11,11 @@
 #include <ctime>
 #include <mutex>
 
+#include "tk/files/tk_exe_path.h"
+#include "tk/files/tk_file_system.h"
+#include "tk/text/tk_utf.h"
+#include "tk/text/tk_wformat.h"
 #include "tk/tk_exception.h"
-#include "tk/tk_exe_path.h"
-#include "tk/tk_file_system.h"
-#include "tk/tk_utf.h"
-#include "tk/tk_wformat.h"
 
 namespace {
 

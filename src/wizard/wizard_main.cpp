@@ -2,7 +2,7 @@
 #include <clocale>
 #include <cstdlib>
 
-#include "tk/tk_reg_key.h"
+#include "tk/settings/tk_reg_key.h"
 #include "wizard/wizard_error_handler.h"
 #include "wizard/wizard_program.h"
 #include "wizard/wizard_secret_store.h"

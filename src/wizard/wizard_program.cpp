@@ -4,7 +4,7 @@
 #include <QVersionNumber>
 
 #include "common/common_mervane_convertor.h"
-#include "tk/tk_exe_path.h"
+#include "tk/files/tk_exe_path.h"
 #include "tk/tk_product.h"
 #include "tk/tk_trace_log.h"
 #include "wizard/wizard_artwork.h"

@@ -9,8 +9,8 @@
 #include <QRadioButton>
 
 #include "common/common_mervane_convertor.h"
-#include "tk/tk_file_name.h"
-#include "tk/tk_file_system.h"
+#include "tk/files/tk_file_name.h"
+#include "tk/files/tk_file_system.h"
 #include "tk/tk_trace_log.h"
 #include "wizard/wizard_error_handler.h"
 #include "wizard/wizard_profile_dialogs.h"

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "common/common_mervane_convertor.h"
-#include "tk/tk_reg_key.h"
+#include "tk/settings/tk_reg_key.h"
 #include "tk/tk_trace_log.h"
 #include "wizard/wizard_secret_store.h"
 

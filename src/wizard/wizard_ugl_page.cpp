@@ -7,8 +7,8 @@
 
 #include "common/common_mervane_convertor.h"
 #include "dao/workgroup/dao_check_sysdb.h"
-#include "tk/tk_code_page.h"
-#include "tk/tk_file_system.h"
+#include "tk/files/tk_file_system.h"
+#include "tk/text/tk_code_page.h"
 #include "tk/tk_trace_log.h"
 #include "wizard/wizard_db2_settings_page.h"
 #include "wizard/wizard_profile_dialogs.h"

@@ -8,10 +8,10 @@
 #include "common/common_console_conversion_reporter.h"
 #include "common/common_mervane_convertor.h"
 #include "common_recording_policy.h"
-#include "db2/db2_exception.h"
+#include "db2/cli/db2_exception.h"
 #include "db2lite_fixture.h"
 #include "support_fixtures.h"
-#include "tk/tk_utf.h"
+#include "tk/text/tk_utf.h"
 
 namespace {
 

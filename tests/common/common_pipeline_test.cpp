@@ -18,7 +18,7 @@
 #include "support_fixtures.h"
 #include "support_odbc.h"
 #include "support_temp_folder.h"
-#include "tk/tk_utf.h"
+#include "tk/text/tk_utf.h"
 
 namespace {
 

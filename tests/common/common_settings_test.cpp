@@ -3,7 +3,7 @@
 
 #include "common/common_mervane_convertor.h"
 #include "support_temp_folder.h"
-#include "tk/tk_utf.h"
+#include "tk/text/tk_utf.h"
 
 namespace {
 

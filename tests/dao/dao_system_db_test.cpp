@@ -113,7 +113,7 @@ TEST_P(dao_system_db_image_test, is_a_system_database_both_checks_accept) {
     EXPECT_EQ(header.code_page(), 1252);
 }
 
-TEST_P(dao_system_db_image_test, holds_the_catalogue_and_the_built_in_accounts) {
+TEST_P(dao_system_db_image_test, holds_the_catalog_and_the_built_in_accounts) {
     const image_case c = GetParam();
     const auto file = dao_system_db_file(c.kind);
     dao_test::scratch_dir scratch;

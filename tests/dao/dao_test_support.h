@@ -22,7 +22,7 @@
 #include "support_fixtures.h"
 #include "support_manifest.h"
 #include "support_temp_folder.h"
-#include "tk/tk_utf.h"
+#include "tk/text/tk_utf.h"
 
 namespace dao_test {
 

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "db2/db2_exception.h"
-#include "db2/db2_recordset.h"
+#include "db2/cli/db2_exception.h"
+#include "db2/rows/db2_recordset.h"
 #include "db2_test_database.h"
 #include "db2_test_values.h"
 #include "ole/ole_number_text.h"
 #include "support_trace_capture.h"
-#include "tk/tk_utf.h"
+#include "tk/text/tk_utf.h"
 #include "udb/udb_row_error_sink.h"
 #include "udb/udb_statement_exception.h"
 

@@ -2,12 +2,12 @@
 
 #include <cstring>
 
-#include "db2/db2_cache.h"
-#include "db2/db2_cache_column.h"
-#include "db2/db2_exception.h"
+#include "db2/cli/db2_exception.h"
+#include "db2/rows/db2_cache.h"
+#include "db2/rows/db2_cache_column.h"
 #include "db2_test_values.h"
 #include "ole/ole_number_text.h"
-#include "tk/tk_utf.h"
+#include "tk/text/tk_utf.h"
 
 namespace {
 

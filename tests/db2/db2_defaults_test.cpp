@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "db2/db2_defaults.h"
+#include "db2/ddl/db2_defaults.h"
 #include "db2_test_values.h"
 #include "support_trace_capture.h"
+#include "tk/text/tk_utf.h"
 #include "tk/tk_exception.h"
-#include "tk/tk_utf.h"
 #include "udb/udb_schema.h"
 
 namespace {

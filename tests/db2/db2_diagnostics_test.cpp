@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "db2/db2_diagnostics.h"
+#include "db2/cli/db2_diagnostics.h"
 
 namespace {
 

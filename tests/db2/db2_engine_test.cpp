@@ -4,12 +4,12 @@
 #include <filesystem>
 #include <functional>
 
-#include "db2/db2_diagnostics.h"
-#include "db2/db2_exception.h"
-#include "db2/db2_statement.h"
+#include "db2/cli/db2_diagnostics.h"
+#include "db2/cli/db2_exception.h"
+#include "db2/cli/db2_statement.h"
 #include "db2_test_database.h"
 #include "support_trace_capture.h"
-#include "tk/tk_utf.h"
+#include "tk/text/tk_utf.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "db2/db2_in_validator.h"
-#include "db2/db2_indexes_initializer.h"
-#include "db2/db2_schema_initializer.h"
+#include "db2/ddl/db2_indexes_initializer.h"
+#include "db2/ddl/db2_schema_initializer.h"
+#include "db2/names/db2_in_validator.h"
 #include "support_trace_capture.h"
-#include "tk/tk_utf.h"
+#include "tk/text/tk_utf.h"
 
 namespace {
 
@@ -107,7 +107,7 @@ TEST(db2_indexes_initializer, the_same_index_name_in_two_tables_gets_two_db2_nam
                                         first_columns.names_map(), false, index_names);
     EXPECT_EQ(tk_utf16_to_utf8(first.index_statements().at(0)),
               "CREATE INDEX \"IX00000\" ON \"T1\" (\"A\")");
-    // What the index catalogue shows before the second table's indexes are chosen.
+    // What the index catalog shows before the second table's indexes are chosen.
     index_names.add_used_name(u"IX00000");
 
     const db2_schema_initializer second_columns(u"T2", source, indexes, false);

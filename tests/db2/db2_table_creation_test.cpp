@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "db2/db2_exception.h"
-#include "db2/db2_recordset.h"
+#include "db2/cli/db2_exception.h"
+#include "db2/rows/db2_recordset.h"
 #include "db2_test_database.h"
 #include "db2_test_values.h"
 #include "support_trace_capture.h"
-#include "tk/tk_utf.h"
+#include "tk/text/tk_utf.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ TEST(db2_create_table, gives_every_value_type_its_db2_column) {
               "'2001-02-03 04:05:06', \"TXT\" VARGRAPHIC(255)  DEFAULT 'it''s', \"MEMO\" CLOB, "
               "\"B\" CHAR(1) DEFAULT '1', \"I1\" CHAR(1), \"DEC\" DECIMAL(28,6) DEFAULT 1.5, "
               "\"DF\" DECFLOAT(34), \"BIN\" VARCHAR(100) FOR BIT DATA, \"OLE\" BLOB)");
-    // No index was asked for: the index catalogue is not read.
+    // No index was asked for: the index catalog is not read.
     EXPECT_FALSE(db2_test_logged(log, "SELECT INDNAME FROM SYSCAT.INDEXES"));
 
     const table_rows expected = {
@@ -267,7 +267,7 @@ TEST(db2_database, lists_only_the_tables_of_its_own_schema) {
     db.engine.create_schema(u"M_V");
     db.run(u"CREATE TABLE \"M_V\".\"OTHER\" (\"A\" INTEGER)");
     db.run(u"CREATE TABLE \"MRV\".\"MINE\" (\"A\" INTEGER)");
-    // The schema argument of the catalogue call is a pattern in which "_" matches "R".
+    // The schema argument of the catalog call is a pattern in which "_" matches "R".
     const auto reopened = db.engine.open_db(u"MRV", u"", u"");
     EXPECT_EQ(reopened->tables(), std::vector<std::u16string>{u"MINE"});
 }

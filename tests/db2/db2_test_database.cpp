@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "db2/db2_cli.h"
-#include "db2/db2_diagnostics.h"
-#include "tk/tk_utf.h"
+#include "db2/cli/db2_cli.h"
+#include "db2/cli/db2_diagnostics.h"
+#include "tk/text/tk_utf.h"
 
 namespace {
 

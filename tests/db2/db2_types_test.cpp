@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "db2/db2_types.h"
+#include "db2/ddl/db2_types.h"
+#include "tk/text/tk_utf.h"
 #include "tk/tk_exception.h"
-#include "tk/tk_utf.h"
 #include "udb/udb_schema.h"
 
 namespace {

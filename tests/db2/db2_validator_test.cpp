@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "db2/db2_fn_validator.h"
-#include "db2/db2_tn_validator.h"
-#include "db2/db2_validator.h"
+#include "db2/names/db2_fn_validator.h"
+#include "db2/names/db2_tn_validator.h"
+#include "db2/names/db2_validator.h"
 #include "support_letters.h"
 #include "support_trace_capture.h"
-#include "tk/tk_utf.h"
+#include "tk/text/tk_utf.h"
 
 namespace {
 

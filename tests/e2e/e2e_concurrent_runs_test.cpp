@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "e2e_agent.h"
-#include "e2e_catalogue.h"
+#include "e2e_catalog.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ TEST(concurrent_runs, two_first_runs_at_once_both_find_the_schema) {
         EXPECT_NE(result->exit_code, 255) << result->out << result->err;
     }
     odbc_session& db = destination.session();
-    EXPECT_EQ(catalogue_tables(db, "TWICE"), (std::vector<std::string>{"Gaps", "T100", "T250"}));
+    EXPECT_EQ(catalog_tables(db, "TWICE"), (std::vector<std::string>{"Gaps", "T100", "T250"}));
     // Each table holds its rows once: appended twice, the key refuses the second copy.
     EXPECT_EQ(row_count(db, "TWICE", "T250"), 250);
     EXPECT_EQ(row_count(db, "TWICE", "T100"), 100);

@@ -10,9 +10,9 @@
 #include "dao/jet/jet_database.h"
 #include "dao/jet/jet_engine.h"
 #include "e2e_agent.h"
-#include "e2e_catalogue.h"
+#include "e2e_catalog.h"
 #include "support_fixtures.h"
-#include "tk/tk_utf.h"
+#include "tk/text/tk_utf.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ TEST(e2e_corpus, every_local_table_of_every_file_converts_without_an_error) {
         EXPECT_EQ(result.exit_code, 0);
         EXPECT_EQ(result.out.find("Error:"), std::string::npos) << result.out;
         EXPECT_EQ(result.err, "");
-        EXPECT_EQ(catalogue_tables(destination.session(), schema).size(), tables.size());
+        EXPECT_EQ(catalog_tables(destination.session(), schema).size(), tables.size());
     }
 }
 

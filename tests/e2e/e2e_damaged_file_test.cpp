@@ -4,7 +4,7 @@
 
 #include "dao/jet/jet_engine.h"
 #include "e2e_agent.h"
-#include "e2e_catalogue.h"
+#include "e2e_catalog.h"
 #include "support_fixtures.h"
 
 namespace {
@@ -21,9 +21,9 @@ std::string damaged_copy(const agent_destination& destination, std::size_t offse
 
 }  // namespace
 
-TEST(e2e_damaged_file, a_damaged_catalogue_ends_the_run_with_its_message) {
+TEST(e2e_damaged_file, a_damaged_catalog_ends_the_run_with_its_message) {
     agent_destination destination;
-    // The catalogue's definition is page 2: libmdb was left without its usage map.
+    // The catalog's definition is page 2: libmdb was left without its usage map.
     const std::string source = damaged_copy(destination, 2 * page_size + usage_map_row);
     const process_result result =
         destination.convert({"--src=" + source, "--schema=damaged",
@@ -32,7 +32,7 @@ TEST(e2e_damaged_file, a_damaged_catalogue_ends_the_run_with_its_message) {
     EXPECT_TRUE(has_error_line(
         result, "The table 'MSysObjects' is damaged: its usage map cannot be found."))
         << result.out;
-    EXPECT_TRUE(catalogue_tables(destination.session(), "DAMAGED").empty());
+    EXPECT_TRUE(catalog_tables(destination.session(), "DAMAGED").empty());
 }
 
 TEST(e2e_damaged_file, a_damaged_table_fails_alone_and_the_others_convert) {

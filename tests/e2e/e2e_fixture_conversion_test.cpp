@@ -9,11 +9,11 @@
 #include <sstream>
 
 #include "e2e_agent.h"
-#include "e2e_catalogue.h"
+#include "e2e_catalog.h"
 #include "e2e_expectations.h"
 #include "e2e_names.h"
 #include "support_manifest.h"
-#include "tk/tk_utf.h"
+#include "tk/text/tk_utf.h"
 
 namespace {
 
@@ -67,12 +67,12 @@ std::vector<std::string> in_code_unit_order(std::vector<std::string> names) {
 class fixture_conversion_test : public ::testing::TestWithParam<fixture_case> {
   protected:
     void check_columns(const manifest_table& table, const std::string& db2_table) {
-        const std::vector<catalogue_column> landed =
-            catalogue_columns(destination_.session(), schema(), db2_table);
+        const std::vector<catalog_column> landed =
+            catalog_columns(destination_.session(), schema(), db2_table);
         ASSERT_EQ(landed.size(), table.columns.size());
         for (std::size_t i = 0; i < landed.size(); ++i) {
             const manifest_column& source = table.columns[i];
-            const catalogue_column& column = landed[i];
+            const catalog_column& column = landed[i];
             SCOPED_TRACE(table.name + "." + source.name);
             EXPECT_EQ(column.name, column_name(table, source.name));
             const db2_column_type type = expected_column_type(source);
@@ -91,7 +91,7 @@ class fixture_conversion_test : public ::testing::TestWithParam<fixture_case> {
     void check_indexes(const manifest_table& table, const std::string& db2_table) {
         const index_set expected = expected_indexes(
             table, [&](const std::string& column) { return column_name(table, column); });
-        EXPECT_EQ(catalogue_indexes(destination_.session(), schema(), db2_table), expected)
+        EXPECT_EQ(catalog_indexes(destination_.session(), schema(), db2_table), expected)
             << table.name;
     }
 
@@ -215,7 +215,7 @@ TEST_P(fixture_conversion_test, lands_as_its_manifest_says) {
         db2_names.push_back(expected_table_name(c.file, name));
     }
     std::sort(db2_names.begin(), db2_names.end());
-    EXPECT_EQ(catalogue_tables(destination_.session(), c.schema), db2_names);
+    EXPECT_EQ(catalog_tables(destination_.session(), c.schema), db2_names);
 
     for (const manifest_table& table : source.tables) {
         const std::string db2_table = expected_table_name(c.file, table.name);

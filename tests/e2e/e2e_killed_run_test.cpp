@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "e2e_agent.h"
-#include "e2e_catalogue.h"
+#include "e2e_catalog.h"
 
 namespace {
 
@@ -83,7 +83,7 @@ TEST_P(killed_run_test, is_mended_by_the_next_run) {
     EXPECT_EQ(facts_count(db), facts_rows);
     EXPECT_EQ(db.scalar("SELECT COUNT(DISTINCT \"ID\") FROM BIG.\"Facts\""), facts_rows);
     EXPECT_EQ(facts_remark(db), "Copy of Access table: Facts");
-    const std::vector<catalogue_column> columns = catalogue_columns(db, "BIG", "Facts");
+    const std::vector<catalog_column> columns = catalog_columns(db, "BIG", "Facts");
     ASSERT_FALSE(columns.empty());
     EXPECT_TRUE(columns[0].identity);
     db.execute("INSERT INTO BIG.\"Facts\" (\"Label\") VALUES ('after')");

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e_agent.h"
-#include "e2e_catalogue.h"
+#include "e2e_catalog.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ TEST_P(existing_table_test, is_handled_by_the_mode_and_the_next_table_converts) 
 
     odbc_session& db = destination.session();
     EXPECT_EQ(gaps_ids(db), c.gaps_ids);
-    const std::vector<catalogue_column> columns = catalogue_columns(db, "ROWS", "Gaps");
+    const std::vector<catalog_column> columns = catalog_columns(db, "ROWS", "Gaps");
     ASSERT_EQ(columns.size(), 2u);
     EXPECT_EQ(columns[1].length, c.label_width);
     EXPECT_EQ(row_count(db, "ROWS", "T100"), 100);

@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 
 #include "e2e_agent.h"
-#include "e2e_catalogue.h"
+#include "e2e_catalog.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ std::string rows_mdb_path() {
 std::vector<std::string> column_names(odbc_session& db, const std::string& schema,
                                       const std::string& table) {
     std::vector<std::string> names;
-    for (const catalogue_column& column : catalogue_columns(db, schema, table)) {
+    for (const catalog_column& column : catalog_columns(db, schema, table)) {
         names.push_back(column.name);
     }
     return names;
@@ -50,11 +50,11 @@ TEST_P(option_test, shapes_what_lands) {
     EXPECT_EQ(result.out.find("Error:"), std::string::npos) << result.out;
 
     odbc_session& db = destination.session();
-    EXPECT_EQ(catalogue_tables(db, "ROWS"), c.tables);
+    EXPECT_EQ(catalog_tables(db, "ROWS"), c.tables);
     EXPECT_EQ(column_names(db, "ROWS", c.tables[0]), c.gaps_columns);
     EXPECT_EQ(row_count(db, "ROWS", c.tables[0]), c.gaps_rows);
     EXPECT_EQ(row_count(db, "ROWS", c.tables[1]), c.t100_rows);
-    EXPECT_EQ(catalogue_indexes(db, "ROWS", c.tables[0]), c.gaps_indexes);
+    EXPECT_EQ(catalog_indexes(db, "ROWS", c.tables[0]), c.gaps_indexes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -81,7 +81,7 @@ TEST(table_list_test, converts_each_table_once_in_name_order_and_reports_a_missi
                               summary_line(2, 1, 0, 104, 0));
     EXPECT_EQ(result.err, "Table No Such not exists\n");
     EXPECT_EQ(row_count(destination.session(), "ROWS", "T100"), 100);
-    EXPECT_EQ(catalogue_tables(destination.session(), "ROWS"),
+    EXPECT_EQ(catalog_tables(destination.session(), "ROWS"),
               (std::vector<std::string>{"Gaps", "T100"}));
 }
 
@@ -114,7 +114,7 @@ TEST(table_list_test, without_a_list_no_table_is_converted) {
     EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
     EXPECT_EQ(result.out, "Converting database " + rows_mdb_path() + "(0 tables)\n" +
                               summary_line(0, 0, 0, 0, 0));
-    EXPECT_TRUE(catalogue_tables(destination.session(), "ROWS").empty());
+    EXPECT_TRUE(catalog_tables(destination.session(), "ROWS").empty());
 }
 
 TEST(profile_test, converts_a_stored_query_as_a_table_beside_the_listed_tables) {
@@ -145,7 +145,7 @@ TEST(profile_test, converts_a_stored_query_as_a_table_beside_the_listed_tables) 
                               "Converting table T100(100 records)\n" +
                               summary_line(2, 0, 0, 102, 0));
     odbc_session& db = destination.session();
-    EXPECT_EQ(catalogue_tables(db, "FROMPROFILE"), (std::vector<std::string>{"Big_gaps", "T100"}));
+    EXPECT_EQ(catalog_tables(db, "FROMPROFILE"), (std::vector<std::string>{"Big_gaps", "T100"}));
     const db_result rows =
         db.query("SELECT \"ID\", \"Label\" FROM FROMPROFILE.\"Big_gaps\" ORDER BY 1");
     ASSERT_EQ(rows.rows.size(), 2u);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e_agent.h"
-#include "e2e_catalogue.h"
+#include "e2e_catalog.h"
 #include "support_fixtures.h"
 
 namespace {
@@ -37,7 +37,7 @@ TEST_P(refused_run_test, reports_the_error_converts_nothing_and_exits_with_255) 
     EXPECT_EQ(result.exit_code, 255);
     EXPECT_EQ(result.out, c.out + summary_line(0, 0, 0, 0, 0));
     EXPECT_EQ(result.err, "");
-    EXPECT_TRUE(catalogue_tables(destination.session(), "REFUSED").empty());
+    EXPECT_TRUE(catalog_tables(destination.session(), "REFUSED").empty());
 }
 
 const std::string right_db2_password = db2lite_fixture::options().password;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "e2e_agent.h"
-#include "e2e_catalogue.h"
+#include "e2e_catalog.h"
 
 namespace {
 

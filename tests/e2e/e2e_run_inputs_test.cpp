@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 
 #include "e2e_agent.h"
-#include "e2e_catalogue.h"
+#include "e2e_catalog.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ TEST_P(table_list_file_test, converts_gaps_and_t100_once_each) {
                               std::to_string(c.listed) + " tables)\n" + c.progress +
                               summary_line(2, 0, 0, 104, 0));
     odbc_session& db = destination.session();
-    EXPECT_EQ(catalogue_tables(db, "ROWS"), (std::vector<std::string>{"Gaps", "T100"}));
+    EXPECT_EQ(catalog_tables(db, "ROWS"), (std::vector<std::string>{"Gaps", "T100"}));
     EXPECT_EQ(row_count(db, "ROWS", "Gaps"), 4);
 }
 

@@ -4,14 +4,14 @@
 #include <sys/stat.h>
 
 #include "e2e_agent.h"
-#include "e2e_catalogue.h"
+#include "e2e_catalog.h"
 #include "support_fixtures.h"
 
 namespace {
 
 std::string column_types(odbc_session& db, const std::string& schema, const std::string& table) {
     std::string types;
-    for (const catalogue_column& column : catalogue_columns(db, schema, table)) {
+    for (const catalog_column& column : catalog_columns(db, schema, table)) {
         types += (types.empty() ? "" : ", ") + column.name + " " + column.type_name;
     }
     return types;
@@ -97,7 +97,7 @@ TEST(saved_query_test,
                   "Summary: 2 tables converted, 7 failed, 0 skipped; 0 rows landed, 0 refused\n");
     EXPECT_EQ(result.err, "Table NoSuchThing not exists\n");
     odbc_session& db = destination.session();
-    EXPECT_EQ(catalogue_tables(db, "SAVED"), (std::vector<std::string>{"SelectQuery", "Table1"}));
+    EXPECT_EQ(catalog_tables(db, "SAVED"), (std::vector<std::string>{"SelectQuery", "Table1"}));
     EXPECT_EQ(row_count(db, "SAVED", "SelectQuery"), 0);
 }
 

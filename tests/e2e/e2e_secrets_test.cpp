@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "e2e_agent.h"
-#include "e2e_catalogue.h"
+#include "e2e_catalog.h"
 #include "e2e_terminal.h"
 #include "support_fixtures.h"
 

@@ -8,7 +8,7 @@
 #include "dao/jet/jet_database.h"
 #include "dao/jet/jet_engine.h"
 #include "e2e_agent.h"
-#include "e2e_catalogue.h"
+#include "e2e_catalog.h"
 #include "support_fixtures.h"
 
 namespace {

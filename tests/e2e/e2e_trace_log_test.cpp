@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "e2e_agent.h"
-#include "e2e_catalogue.h"
+#include "e2e_catalog.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ TEST(trace_log_test, a_log_on_a_full_disk_ends_the_run_with_255_and_says_so) {
               std::string::npos)
         << result.err;
     // The conversion itself went through: what landed is there.
-    EXPECT_FALSE(catalogue_tables(destination.session(), "LOGGED").empty()) << result.out;
+    EXPECT_FALSE(catalog_tables(destination.session(), "LOGGED").empty()) << result.out;
 }
 
 }  // namespace

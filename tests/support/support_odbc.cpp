@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-#include "tk/tk_utf.h"
+#include "tk/text/tk_utf.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tk/tk_cmdli.h"
+#include "tk/settings/tk_cmdli.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "tk/tk_code_page.h"
+#include "tk/text/tk_code_page.h"
 
 #include <gtest/gtest.h>
 
 #include "support_locale_scope.h"
-#include "tk/tk_exe_path.h"
+#include "tk/files/tk_exe_path.h"
 
 namespace {
 

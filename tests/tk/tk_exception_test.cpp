@@ -4,8 +4,8 @@
 
 #include <cerrno>
 
+#include "tk/text/tk_wformat.h"
 #include "tk/tk_error_converter.h"
-#include "tk/tk_wformat.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "tk/tk_file_name.h"
+#include "tk/files/tk_file_name.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <climits>
 
+#include "tk/files/tk_exe_path.h"
 #include "tk/tk_exception.h"
-#include "tk/tk_exe_path.h"
 
 namespace {
 

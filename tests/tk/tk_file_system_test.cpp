@@ -1,4 +1,4 @@
-#include "tk/tk_file_system.h"
+#include "tk/files/tk_file_system.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

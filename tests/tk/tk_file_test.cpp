@@ -1,4 +1,4 @@
-#include "tk/tk_file.h"
+#include "tk/files/tk_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tk/tk_profile.h"
+#include "tk/settings/tk_profile.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "tk/tk_reg_key.h"
+#include "tk/settings/tk_reg_key.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

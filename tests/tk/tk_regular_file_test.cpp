@@ -1,4 +1,4 @@
-#include "tk/tk_regular_file.h"
+#include "tk/files/tk_regular_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "support_temp_folder.h"
-#include "tk/tk_escape.h"
+#include "tk/text/tk_escape.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tk/tk_string.h"
+#include "tk/text/tk_string.h"
 
 #include <gtest/gtest.h>
 

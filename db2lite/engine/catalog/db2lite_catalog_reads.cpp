@@ -158,7 +158,7 @@ void db2lite_catalog::load_columns(db2lite_table_def& table) {
                                                      static_cast<std::int32_t>(s.integer(4)),
                                                      static_cast<std::int32_t>(s.integer(5)));
         if (!type) {
-            throw db2lite_msg::system_error("catalogue type " + std::string(s.text(2)));
+            throw db2lite_msg::system_error("catalog type " + std::string(s.text(2)));
         }
         c.type = *type;
         c.nullable = s.text(6) != "N";

@@ -122,9 +122,8 @@ void db2lite_read_data_source(db2lite_connect_request& request) {
     if (request.dsn.empty()) {
         return;
     }
-    for (const char* key :
-         {"Database", "StatementLog", "Synchronous", "BusyTimeout", "MaxSize", "RoundTripDelay",
-          "UID"}) {
+    for (const char* key : {"Database", "StatementLog", "Synchronous", "BusyTimeout", "MaxSize",
+                            "RoundTripDelay", "UID"}) {
         char buffer[4096] = {};
         const int n = SQLGetPrivateProfileString(request.dsn.c_str(), key, "", buffer,
                                                  sizeof buffer, "odbc.ini");

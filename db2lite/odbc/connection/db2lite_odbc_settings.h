@@ -15,7 +15,7 @@ struct db2lite_connect_request {
     std::string dsn;
     db2lite_connect_settings settings;
     // RoundTripDelay=, in milliseconds (fractions allowed): added to every execution, fetch
-    // and catalogue call, so that a program can be measured as if the database were that
+    // and catalog call, so that a program can be measured as if the database were that
     // far away over a network.
     std::chrono::microseconds round_trip_delay{0};
 };

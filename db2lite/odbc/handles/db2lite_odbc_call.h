@@ -45,7 +45,7 @@ SQLRETURN db2lite_statement_call(SQLHSTMT handle, Body&& body) {
     return db2lite_odbc_call(stmt, [&] { return body(*stmt); });
 }
 
-// One round trip to the server (an execution, a fetch, a catalogue call): the data
+// One round trip to the server (an execution, a fetch, a catalog call): the data
 // source's simulated network delay, when it sets one.
 inline void db2lite_round_trip(const db2lite_odbc_connection& dbc) {
     if (dbc.round_trip_delay.count() > 0) {

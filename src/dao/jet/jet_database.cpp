@@ -7,8 +7,8 @@
 #include <map>
 
 #include "dao/jet/format/jet_properties.h"
+#include "tk/text/tk_utf.h"
 #include "tk/tk_trace_log.h"
-#include "tk/tk_utf.h"
 
 namespace {
 
@@ -185,6 +185,44 @@ std::unique_ptr<jet_recordset> jet_database::open_recordset(std::u16string_view 
     return std::make_unique<jet_recordset>(*table);
 }
 
+std::vector<jet_relation_row> jet_database::relation_rows() const {
+    std::vector<jet_relation_row> rows;
+    const jet_tabledef* table = find_tabledef(u"MSysRelationships");
+    if (table == nullptr) {
+        TK_TRACE(2, "No MSysRelationships: no relationships");
+        return rows;
+    }
+    jet_recordset cursor(*table);
+    const auto required = [&](std::u16string_view name) {
+        const int index = field_index(cursor, name);
+        if (index < 0) {
+            // Every MSysRelationships has these columns; one without is not Access's.
+            throw tk_mail_assertion("dao_db", __LINE__);
+        }
+        return static_cast<std::size_t>(index);
+    };
+    const std::size_t relationship = required(u"szRelationship");
+    const std::size_t column = required(u"szColumn");
+    const std::size_t object = required(u"szObject");
+    const std::size_t referenced_object = required(u"szReferencedObject");
+    const std::size_t referenced_column = required(u"szReferencedColumn");
+    const int grbit = static_cast<int>(required(u"grbit"));
+    const int position = field_index(cursor, u"icolumn");
+    for (; !cursor.eof(); cursor.move_next()) {
+        TK_TRACE(1, "Reading next record from MSysRelationships");
+        jet_relation_row row;
+        row.relationship = cursor.value(relationship).to_wstring();
+        row.column = cursor.value(column).to_wstring();
+        row.object = cursor.value(object).to_wstring();
+        row.referenced_object = cursor.value(referenced_object).to_wstring();
+        row.referenced_column = cursor.value(referenced_column).to_wstring();
+        row.attributes = number_of(cursor, grbit);
+        row.position = number_of(cursor, position);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
 const std::vector<jet_querydef>& jet_database::querydefs() const {
     if (querydefs_read_) {
         return querydefs_;
@@ -236,38 +274,25 @@ const std::vector<jet_relation>& jet_database::relations() const {
     if (relations_read_) {
         return relations_;
     }
-    const jet_tabledef* table = find_tabledef(u"MSysRelationships");
     std::vector<jet_relation> relations;
-    if (table != nullptr) {
-        jet_recordset rows(*table);
-        const int column = field_index(rows, u"szColumn");
-        const int object = field_index(rows, u"szObject");
-        const int referenced_column = field_index(rows, u"szReferencedColumn");
-        const int referenced_object = field_index(rows, u"szReferencedObject");
-        const int name = field_index(rows, u"szRelationship");
-        const int grbit = field_index(rows, u"grbit");
-        const int position = field_index(rows, u"icolumn");
-        std::vector<std::pair<std::int32_t, std::size_t>> order;
-        for (; !rows.eof(); rows.move_next()) {
-            const std::u16string relation_name = text_of(rows, name);
-            auto found = std::find_if(relations.begin(), relations.end(), [&](const auto& r) {
-                return jet_same_name(r.name, relation_name);
-            });
-            if (found == relations.end()) {
-                jet_relation relation;
-                relation.name = relation_name;
-                relation.table = text_of(rows, referenced_object);
-                relation.foreign_table = text_of(rows, object);
-                relation.attributes = number_of(rows, grbit);
-                relations.push_back(std::move(relation));
-                found = relations.end() - 1;
-            }
-            const auto slot = static_cast<std::size_t>(std::max(0, number_of(rows, position)));
-            if (found->fields.size() <= slot) {
-                found->fields.resize(slot + 1);
-            }
-            found->fields[slot] = {text_of(rows, referenced_column), text_of(rows, column)};
+    for (jet_relation_row& row : relation_rows()) {
+        auto found = std::find_if(relations.begin(), relations.end(), [&](const auto& r) {
+            return jet_same_name(r.name, row.relationship);
+        });
+        if (found == relations.end()) {
+            jet_relation relation;
+            relation.name = row.relationship;
+            relation.table = row.referenced_object;
+            relation.foreign_table = row.object;
+            relation.attributes = row.attributes;
+            relations.push_back(std::move(relation));
+            found = relations.end() - 1;
         }
+        const auto slot = static_cast<std::size_t>(std::max(0, row.position));
+        if (found->fields.size() <= slot) {
+            found->fields.resize(slot + 1);
+        }
+        found->fields[slot] = {std::move(row.referenced_column), std::move(row.column)};
     }
     relations_ = std::move(relations);
     relations_read_ = true;

@@ -11,7 +11,7 @@
 #include "dao/jet/jet_relation.h"
 #include "dao/jet/jet_tabledef.h"
 
-// A stored query: its name, its catalogue id and flags, and what its MSysQueries rows say:
+// A stored query: its name, its catalog id and flags, and what its MSysQueries rows say:
 // its kind, its parameters and, for a SELECT or UNION query, its SQL text.
 struct jet_querydef {
     std::u16string name;
@@ -24,7 +24,7 @@ struct jet_querydef {
 
 // An open Access database: its table definitions (local, linked and system tables, as
 // DAO's TableDefs lists them, in name order), its stored queries and its relationships,
-// read from the catalogue when it is opened. Recordsets opened on it have their own
+// read from the catalog when it is opened. Recordsets opened on it have their own
 // libmdb handles; the database may be closed while they are open.
 class jet_database {
   public:
@@ -50,7 +50,10 @@ class jet_database {
     const std::vector<jet_querydef>& querydefs() const;
     // By name, without regard to case; null when there is no such query.
     const jet_querydef* find_querydef(std::u16string_view name) const;
-    // The relationships of MSysRelationships; empty when the database keeps none.
+    // The rows of MSysRelationships in their stored order: the one reader of that table.
+    // Empty when the database keeps no relationships.
+    std::vector<jet_relation_row> relation_rows() const;
+    // The same rows as DAO's Relations: one per relationship, its column pairs in place.
     const std::vector<jet_relation>& relations() const;
 
     // A forward, read-only recordset over a local table (system tables included). A

@@ -9,7 +9,7 @@
 #include "dao/jet/jet_libmdb_handle.h"
 
 // What every object of one open database shares: the checked file, its text code page,
-// the handle that reads the catalogue and table definitions, and the engine's error list.
+// the handle that reads the catalog and table definitions, and the engine's error list.
 // Table definitions and recordsets hold it, so it lives as long as the last of them.
 struct jet_database_file {
     std::string path;

@@ -4,14 +4,10 @@
 
 #include "dao/jet/jet_libmdb_handle.h"
 #include "dao/jet/jet_password.h"
+#include "tk/text/tk_utf.h"
 #include "tk/tk_trace_log.h"
-#include "tk/tk_utf.h"
 
 namespace {
-
-constexpr int dao36_key = 0;
-constexpr int dao35_key = 1;
-constexpr int ace_key = 3;
 
 bool is_user_row(const ole_variant& group_flag) {
     switch (group_flag.vartype()) {
@@ -31,7 +27,8 @@ bool is_user_row(const ole_variant& group_flag) {
 }  // namespace
 
 bool jet_engine::is_known_version(int version_key) noexcept {
-    return version_key == dao36_key || version_key == dao35_key || version_key == ace_key;
+    return version_key == jet_version_dao36 || version_key == jet_version_dao35 ||
+           version_key == jet_version_all_formats;
 }
 
 std::unique_ptr<jet_engine> jet_engine::create(int version_key) {
@@ -54,9 +51,9 @@ jet_engine::~jet_engine() {
 
 bool jet_engine::reads_format(const jet_file_header& header) const noexcept {
     switch (version_key_) {
-        case dao35_key:
+        case jet_version_dao35:
             return header.is_jet3();
-        case dao36_key:
+        case jet_version_dao36:
             return !header.is_ace();
         default:
             return true;

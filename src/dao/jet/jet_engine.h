@@ -8,6 +8,7 @@
 #include "dao/jet/jet_database.h"
 #include "dao/jet/jet_error.h"
 #include "dao/jet/jet_file_check.h"
+#include "dao/jet/jet_version_keys.h"
 #include "dao/jet/jet_workspace.h"
 
 // The engine (DAO's DBEngine) of one DAO version key:

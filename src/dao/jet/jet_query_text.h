@@ -47,7 +47,7 @@ enum class jet_query_kind : std::uint8_t {
     unknown,
 };
 
-// The kind of a saved query: the catalogue's flags tell it, and its type row where the
+// The kind of a saved query: the catalog's flags tell it, and its type row where the
 // flags say a plain select (Access keeps the two in step, but not always).
 jet_query_kind jet_query_kind_of(std::uint32_t object_flags,
                                  const std::vector<jet_query_row>& rows);

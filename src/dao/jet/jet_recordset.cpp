@@ -6,8 +6,8 @@
 #include "dao/jet/format/jet_definition_check.h"
 #include "dao/jet/format/jet_usage_map.h"
 #include "dao/jet/jet_libmdb_output.h"
+#include "tk/text/tk_utf.h"
 #include "tk/tk_trace_log.h"
-#include "tk/tk_utf.h"
 
 namespace {
 

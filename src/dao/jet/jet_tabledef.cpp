@@ -1,8 +1,8 @@
 #include "dao/jet/jet_tabledef.h"
 
 #include "dao/jet/format/jet_definition_check.h"
+#include "tk/text/tk_utf.h"
 #include "tk/tk_trace_log.h"
-#include "tk/tk_utf.h"
 
 namespace {
 

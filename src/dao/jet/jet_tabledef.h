@@ -13,7 +13,7 @@
 #include "dao/jet/jet_field.h"
 #include "dao/jet/jet_index.h"
 
-// DAO's TableDef.Attributes bits, as Access computes them from the catalogue.
+// DAO's TableDef.Attributes bits, as Access computes them from the catalog.
 namespace jet_table_attribute {
 inline constexpr std::uint32_t system = 0x80000002u;
 inline constexpr std::uint32_t hidden = 0x1u;
@@ -21,7 +21,7 @@ inline constexpr std::uint32_t linked = 0x40000000u;
 inline constexpr std::uint32_t linked_odbc = 0x20000000u;
 }  // namespace jet_table_attribute
 
-// What the catalogue says about a table; the rest is read from its definition pages.
+// What the catalog says about a table; the rest is read from its definition pages.
 struct jet_table_entry {
     std::u16string name;
     std::uint32_t attributes = 0;

@@ -6,8 +6,8 @@
 #include "dao/sql/jet_sql_connection.h"
 #include "dao/sql/parse/jet_sql_parser.h"
 #include "dao/sql/translate/jet_sql_translator.h"
+#include "tk/text/tk_utf.h"
 #include "tk/tk_trace_log.h"
-#include "tk/tk_utf.h"
 
 class jet_sql_session::catalog : public jet_sql_catalog {
   public:

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "tk/tk_file.h"
+#include "tk/files/tk_file.h"
 #include "tk/tk_trace_log.h"
 
 namespace {

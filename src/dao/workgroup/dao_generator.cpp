@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "tk/files/tk_file_system.h"
+#include "tk/files/tk_temp_files.h"
 #include "tk/tk_exception.h"
-#include "tk/tk_file_system.h"
-#include "tk/tk_temp_files.h"
 #include "tk/tk_trace_log.h"
 
 namespace {

@@ -16,7 +16,7 @@
 //            code page 1252, no encoding key, no database password and, for Jet 4, the
 //            creation date;
 //   page 1   the usage maps of the two tables (which pages hold their rows);
-//   page 2   the definition of MSysObjects, the catalogue (Id, ParentId, Name, Type,
+//   page 2   the definition of MSysObjects, the catalog (Id, ParentId, Name, Type,
 //            Flags, DateCreate, DateUpdate, LvProp);
 //   page 3   its rows: the Tables, Databases and Relationships containers, the MSysDb
 //            database object and the two system tables;

@@ -13,7 +13,7 @@
 
 #include "dao/jet/jet_engine.h"
 #include "jet_test_files.h"
-#include "tk/tk_utf.h"
+#include "tk/text/tk_utf.h"
 
 namespace {
 
@@ -105,7 +105,7 @@ TEST(jet_damage, every_table_definition_header_byte_fails_as_damage_or_changes_n
                 try {
                     database = engine->open_database(file.path(), false, true, u"");
                 } catch (const jet_exception& e) {
-                    // The catalogue's own definition: the database cannot be opened.
+                    // The catalog's own definition: the database cannot be opened.
                     EXPECT_EQ(e.number(), jet_error_number::cannot_open_corrupt) << e.message();
                     ++damaged;
                 }

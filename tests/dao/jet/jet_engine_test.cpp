@@ -11,7 +11,7 @@
 #include "dao/jet/jet_engine.h"
 #include "dao/jet/jet_libmdb_output.h"
 #include "jet_test_files.h"
-#include "tk/tk_utf.h"
+#include "tk/text/tk_utf.h"
 
 namespace {
 
@@ -131,9 +131,9 @@ TEST(jet_engine, damaged_files_fail_with_an_error) {
 // the user's console.
 TEST(jet_engine, libmdb_messages_never_reach_the_console) {
     std::vector<std::uint8_t> bytes = read_bytes(access_fixture("demo.mdb"));
-    // The catalogue's free-space map names a page beyond the file, which libmdb reports.
-    constexpr std::size_t catalogue_free_space_map = 2 * 4096 + 59;
-    std::fill_n(bytes.begin() + catalogue_free_space_map, 4, 0xFF);
+    // The catalog's free-space map names a page beyond the file, which libmdb reports.
+    constexpr std::size_t catalog_free_space_map = 2 * 4096 + 59;
+    std::fill_n(bytes.begin() + catalog_free_space_map, 4, 0xFF);
     scratch_file cut(bytes);
     std::fflush(stdout);
     std::fflush(stderr);

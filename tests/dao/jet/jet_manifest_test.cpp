@@ -12,7 +12,7 @@
 #include "dao_test_manifest_text.h"
 #include "support_fixtures.h"
 #include "support_manifest.h"
-#include "tk/tk_utf.h"
+#include "tk/text/tk_utf.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "dao/jet/jet_engine.h"
 #include "dao/jet/jet_query_text.h"
 #include "jet_test_files.h"
-#include "tk/tk_utf.h"
+#include "tk/text/tk_utf.h"
 
 namespace {
 
@@ -116,7 +116,7 @@ TEST(jet_query_text, a_union_is_its_stored_parts_on_one_line) {
               "SELECT a FROM T WHERE b = 'x\r\ny' UNION ALL SELECT a FROM U ORDER BY a;");
 }
 
-TEST(jet_query_text, the_kind_comes_from_the_catalogue_flags_then_the_type_row) {
+TEST(jet_query_text, the_kind_comes_from_the_catalog_flags_then_the_type_row) {
     const std::vector<jet_query_row> update_rows = {row(attr::type, {}, 4)};
     EXPECT_EQ(jet_query_kind_of(0, update_rows), jet_query_kind::update);
     EXPECT_EQ(jet_query_kind_of(0, {}), jet_query_kind::select);

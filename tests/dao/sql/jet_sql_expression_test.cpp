@@ -8,7 +8,7 @@
 #include "dao/sql/common/jet_sql_error.h"
 #include "dao/sql/jet_sql_session.h"
 #include "jet_sql_memory_source.h"
-#include "tk/tk_utf.h"
+#include "tk/text/tk_utf.h"
 
 namespace {
 

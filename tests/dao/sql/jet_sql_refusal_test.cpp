@@ -191,7 +191,7 @@ TEST_F(jet_sql_refusal, text_of_the_query_stays_data) {
               lines({"x'); ATTACH DATABASE '/tmp/x' AS y; --"}));
     EXPECT_EQ(read(u"SELECT \"a\"\" OR 1=1 --\" AS s"), lines({"a\" OR 1=1 --"}));
     EXPECT_EQ(read(u"SELECT 5--3 AS s"), lines({"8"}));
-    // An Access table that happens to bear SQLite's catalogue's name is that table.
+    // An Access table that happens to bear SQLite's catalog's name is that table.
     EXPECT_EQ(read(u"SELECT x FROM sqlite_master"), lines({"mine"}));
     EXPECT_EQ(read(u"SELECT x FROM [sqlite_master] WHERE x = 'MINE'"), lines({"mine"}));
     // A NUL inside a literal is kept, not taken for the end of the statement.

@@ -9,7 +9,7 @@
 #include "dao/sql/common/jet_sql_convert.h"
 #include "dao/sql/common/jet_sql_date.h"
 #include "dao/sql/jet_sql_cursor.h"
-#include "tk/tk_utf.h"
+#include "tk/text/tk_utf.h"
 
 inline std::string jet_sql_test_cell_text(const jet_sql_value& value) {
     char buffer[64];

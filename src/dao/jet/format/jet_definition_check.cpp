@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "dao/jet/format/jet_table_definition.h"
-#include "tk/tk_utf.h"
+#include "tk/text/tk_utf.h"
 
 namespace {
 

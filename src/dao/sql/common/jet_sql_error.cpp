@@ -1,7 +1,7 @@
 #include "dao/sql/common/jet_sql_error.h"
 
+#include "tk/text/tk_utf.h"
 #include "tk/tk_trace_log.h"
-#include "tk/tk_utf.h"
 
 jet_sql_error::jet_sql_error(std::int32_t number, std::string message)
     : tk_exception(std::move(message), category + number, level_error), number_(number) {

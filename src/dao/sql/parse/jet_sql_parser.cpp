@@ -8,7 +8,7 @@
 #include "dao/sql/common/jet_sql_date.h"
 #include "dao/sql/common/jet_sql_error.h"
 #include "dao/sql/parse/jet_sql_lexer.h"
-#include "tk/tk_utf.h"
+#include "tk/text/tk_utf.h"
 
 namespace {
 

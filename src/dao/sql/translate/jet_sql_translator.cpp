@@ -5,8 +5,8 @@
 #include "dao/sql/common/jet_sql_error.h"
 #include "dao/sql/parse/jet_sql_parser.h"
 #include "dao/sql/translate/jet_sql_translator_internal.h"
+#include "tk/text/tk_utf.h"
 #include "tk/tk_trace_log.h"
-#include "tk/tk_utf.h"
 
 namespace jet_sql_detail {
 

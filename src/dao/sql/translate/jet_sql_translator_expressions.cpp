@@ -7,7 +7,7 @@
 #include "dao/sql/common/jet_sql_date.h"
 #include "dao/sql/common/jet_sql_error.h"
 #include "dao/sql/translate/jet_sql_translator_internal.h"
-#include "tk/tk_utf.h"
+#include "tk/text/tk_utf.h"
 
 namespace jet_sql_detail {
 
