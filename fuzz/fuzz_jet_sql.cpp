@@ -5,7 +5,7 @@
 
 #include "dao/sql/common/jet_sql_error.h"
 #include "dao/sql/parse/jet_sql_parser.h"
-#include "tk/tk_utf.h"
+#include "tk/text/tk_utf.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::u16string text =

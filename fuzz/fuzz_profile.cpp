@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "fuzz_file.h"
-#include "tk/tk_profile.h"
+#include "tk/settings/tk_profile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const fuzz_file file;

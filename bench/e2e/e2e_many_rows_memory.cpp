@@ -16,7 +16,7 @@
 
 #include "common/common_console_error_handler.h"
 #include "common/common_mervane_convertor.h"
-#include "tk/tk_utf.h"
+#include "tk/text/tk_utf.h"
 
 int main(int argc, char** argv) {
     if (argc < 6) {

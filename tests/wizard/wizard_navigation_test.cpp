@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include "common/common_mervane_convertor.h"
 #include "support_temp_folder.h"
-#include "tk/tk_utf.h"
+#include "tk/text/tk_utf.h"
 #include "wizard/wizard_shell.h"
 #include "wizard/wizard_welcome_page.h"
 #include "wizard_test_suites.h"

@@ -4,7 +4,7 @@
 
 #include "common/common_mervane_convertor.h"
 #include "support_temp_folder.h"
-#include "tk/tk_reg_key.h"
+#include "tk/settings/tk_reg_key.h"
 #include "wizard/wizard_settings_record.h"
 #include "wizard_test_suites.h"
 #include "wizard_test_support.h"
