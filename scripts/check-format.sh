@@ -3,5 +3,5 @@
 # mends them. Usage: scripts/check-format.sh (from anywhere).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-find src db2lite tests bench \( -name '*.cpp' -o -name '*.h' \) -print0 |
+find src db2lite tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 |
     xargs -0 clang-format --dry-run -Werror

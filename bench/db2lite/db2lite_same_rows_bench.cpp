@@ -6,9 +6,9 @@
 // rows of the insert.
 //   db2lite_same_rows_bench DSN USER SCHEMA TABLE [ARRAY] (the password on standard input)
 #include <sql.h>
-#include <sys/resource.h>
 #include <sqlext.h>
 #include <sqlucode.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
