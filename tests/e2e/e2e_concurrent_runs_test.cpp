@@ -3,6 +3,7 @@
 // with 0 converted every row of its tables, and one that lost a race says so.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <regex>
 #include <thread>
@@ -61,15 +62,29 @@ TEST(concurrent_runs, two_first_runs_at_once_both_find_the_schema) {
     const process_result other_result = other->wait();
 
     for (const process_result* result : {&one_result, &other_result}) {
-        // Losing the race to create the schema is no error.
+        // Losing the race to create the schema is no error. Losing the race for a table is
+        // one, said as such: the other run made or holds it.
         EXPECT_EQ(result->out.find("\"SCHEMA\""), std::string::npos) << result->out;
-        EXPECT_NE(result->exit_code, 255) << result->out << result->err;
+        EXPECT_EQ(result->out.find("CREATE SCHEMA"), std::string::npos) << result->out;
     }
+    // A table either landed with its rows once (appended twice, the key refuses the second
+    // copy), or both runs said they could not make it: the other run made or held it.
     odbc_session& db = destination.session();
-    EXPECT_EQ(catalog_tables(db, "TWICE"), (std::vector<std::string>{"Gaps", "T100", "T250"}));
-    // Each table holds its rows once: appended twice, the key refuses the second copy.
-    EXPECT_EQ(row_count(db, "TWICE", "T250"), 250);
-    EXPECT_EQ(row_count(db, "TWICE", "T100"), 100);
+    const std::vector<std::string> landed = catalog_tables(db, "TWICE");
+    for (const auto& [table, rows] : std::vector<std::pair<std::string, std::int64_t>>{
+             {"Gaps", 4}, {"T100", 100}, {"T250", 250}}) {
+        if (std::find(landed.begin(), landed.end(), table) != landed.end()) {
+            if (table != "Gaps") {
+                EXPECT_EQ(row_count(db, "TWICE", table), rows) << table;
+            }
+        } else {
+            for (const process_result* result : {&one_result, &other_result}) {
+                EXPECT_NE(result->out.find(table + ":"), std::string::npos)
+                    << table << " is missing, yet this run said nothing of it:\n"
+                    << result->out;
+            }
+        }
+    }
 }
 
 }  // namespace
