@@ -135,6 +135,13 @@ bool sel_tables_page::page_init() {
         for (const std::u16string& table : tables) {
             table_list_.push_back(to_q(table));
         }
+        // The database's own SELECT queries are picked like tables: the run stores each as a
+        // table of its name.
+        std::vector<std::pair<std::u16string, std::u16string>> saved_queries;
+        settings.get_saved_queries(saved_queries);
+        for (const auto& [name, sql] : saved_queries) {
+            table_list_.push_back(to_q(name));
+        }
     } catch (const tk_exception& e) {
         wizard_shell::error(QString::fromLocal8Bit(wizard_error_handler::user_text(e).c_str()));
     }

@@ -39,10 +39,10 @@ void double_click(QListWidget* list, int row) {
 
 class table_page_fixture {
   public:
-    table_page_fixture() {
+    explicit table_page_fixture(const char* source = "access/rows.mdb") {
         database_.use_environment();
         wizard_.pass_db2_page(database_);
-        wizard_.pass_source_page(fixture_path("access/rows.mdb"));
+        wizard_.pass_source_page(fixture_path(source));
     }
     wizard_harness& wizard() { return wizard_; }
     QListWidget* available() { return wizard_.find<QListWidget>(QStringLiteral("list_1317")); }
@@ -62,6 +62,7 @@ class wizard_tables_test : public QObject {
     Q_OBJECT
   private Q_SLOTS:
     void the_lists_hold_the_tables_in_case_insensitive_order();
+    void the_databases_own_select_queries_are_offered_beside_its_tables();
     void the_select_check_data();
     void the_select_check();
     void a_query_is_added_edited_and_stored_on_next();
@@ -108,6 +109,14 @@ void wizard_tables_test::the_lists_hold_the_tables_in_case_insensitive_order() {
              (QStringList{QStringLiteral("alpha"), QStringLiteral("Empty"),
                           QStringLiteral("EmptyIdentity"), QStringLiteral("Gaps")}));
     QCOMPARE(entries(page.available()).at(4), QStringLiteral("gb"));
+}
+
+void wizard_tables_test::the_databases_own_select_queries_are_offered_beside_its_tables() {
+    table_page_fixture page("corpus/jackcess/V2003/queryTestV2003.mdb");
+    const QStringList offered = entries(page.available());
+    QVERIFY2(offered.contains(QStringLiteral("SelectQuery")), qPrintable(offered.join(u',')));
+    // An action query cannot become a table, so it is not offered.
+    QVERIFY2(!offered.contains(QStringLiteral("UpdateQuery")), qPrintable(offered.join(u',')));
 }
 
 void wizard_tables_test::the_select_check_data() {
