@@ -5,7 +5,7 @@
 
 #include "common/common_mervane_convertor.h"
 #include "tk/tk_trace_log.h"
-#include "wizard/wizard_error_dialogs.h"
+#include "wizard/dialogs/wizard_error_dialogs.h"
 #include "wizard/wizard_gui_thread.h"
 #include "wizard/wizard_shell.h"
 

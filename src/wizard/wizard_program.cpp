@@ -7,16 +7,16 @@
 #include "tk/files/tk_exe_path.h"
 #include "tk/tk_product.h"
 #include "tk/tk_trace_log.h"
+#include "wizard/pages/wizard_db2_settings_page.h"
+#include "wizard/pages/wizard_finish_page.h"
+#include "wizard/pages/wizard_progress_page.h"
+#include "wizard/pages/wizard_sel_file_page.h"
+#include "wizard/pages/wizard_sel_tables_page.h"
+#include "wizard/pages/wizard_ugl_page.h"
+#include "wizard/pages/wizard_welcome_page.h"
 #include "wizard/wizard_artwork.h"
-#include "wizard/wizard_db2_settings_page.h"
-#include "wizard/wizard_finish_page.h"
-#include "wizard/wizard_progress_page.h"
-#include "wizard/wizard_sel_file_page.h"
-#include "wizard/wizard_sel_tables_page.h"
 #include "wizard/wizard_settings_record.h"
 #include "wizard/wizard_shell.h"
-#include "wizard/wizard_ugl_page.h"
-#include "wizard/wizard_welcome_page.h"
 
 namespace {
 

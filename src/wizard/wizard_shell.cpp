@@ -11,7 +11,7 @@
 
 #include "tk/tk_exception.h"
 #include "tk/tk_trace_log.h"
-#include "wizard/wizard_page.h"
+#include "wizard/pages/wizard_page.h"
 
 namespace {
 

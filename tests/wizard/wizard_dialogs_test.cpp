@@ -11,11 +11,11 @@
 
 #include <QPushButton>
 #include "support_temp_folder.h"
-#include "wizard/wizard_bug_report.h"
-#include "wizard/wizard_error_dialogs.h"
-#include "wizard/wizard_finish_page.h"
+#include "wizard/dialogs/wizard_bug_report.h"
+#include "wizard/dialogs/wizard_error_dialogs.h"
+#include "wizard/pages/wizard_finish_page.h"
+#include "wizard/pages/wizard_progress_page.h"
 #include "wizard/wizard_program.h"
-#include "wizard/wizard_progress_page.h"
 #include "wizard/wizard_shell.h"
 #include "wizard_test_suites.h"
 #include "wizard_test_support.h"

@@ -8,8 +8,8 @@
 #include "common/common_mervane_convertor.h"
 #include "support_temp_folder.h"
 #include "tk/text/tk_utf.h"
+#include "wizard/pages/wizard_welcome_page.h"
 #include "wizard/wizard_shell.h"
-#include "wizard/wizard_welcome_page.h"
 #include "wizard_test_suites.h"
 #include "wizard_test_support.h"
 

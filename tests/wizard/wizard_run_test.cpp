@@ -11,7 +11,7 @@
 #include "common/common_error_handler.h"
 #include "common/common_mervane_convertor.h"
 #include "support_odbc.h"
-#include "wizard/wizard_progress_page.h"
+#include "wizard/pages/wizard_progress_page.h"
 #include "wizard/wizard_shell.h"
 #include "wizard_test_suites.h"
 #include "wizard_test_support.h"

@@ -13,11 +13,11 @@
 #include <cstdio>
 
 #include "common/common_mervane_convertor.h"
+#include "wizard/dialogs/wizard_error_dialogs.h"
+#include "wizard/dialogs/wizard_set_query_dlg.h"
+#include "wizard/pages/wizard_progress_page.h"
 #include "wizard/wizard_artwork.h"
-#include "wizard/wizard_error_dialogs.h"
 #include "wizard/wizard_error_handler.h"
-#include "wizard/wizard_progress_page.h"
-#include "wizard/wizard_set_query_dlg.h"
 #include "wizard/wizard_shell.h"
 #include "wizard_test_support.h"
 

@@ -6,9 +6,9 @@
 #include <QTest>
 
 #include "common/common_mervane_convertor.h"
-#include "wizard/wizard_progress_page.h"
-#include "wizard/wizard_sel_tables_page.h"
-#include "wizard/wizard_set_query_dlg.h"
+#include "wizard/dialogs/wizard_set_query_dlg.h"
+#include "wizard/pages/wizard_progress_page.h"
+#include "wizard/pages/wizard_sel_tables_page.h"
 #include "wizard_test_suites.h"
 #include "wizard_test_support.h"
 

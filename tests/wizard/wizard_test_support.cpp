@@ -9,7 +9,7 @@
 
 #include "common/common_mervane_convertor.h"
 #include "support_fixtures.h"
-#include "wizard/wizard_page.h"
+#include "wizard/pages/wizard_page.h"
 #include "wizard/wizard_shell.h"
 
 std::optional<std::u16string> memory_secret_store::read(const std::string& key) {

@@ -19,7 +19,7 @@
 #include "db2lite_fixture.h"
 #include "support_temp_folder.h"
 #include "tk/settings/tk_reg_key.h"
-#include "wizard/wizard_page.h"
+#include "wizard/pages/wizard_page.h"
 #include "wizard/wizard_program.h"
 #include "wizard/wizard_secret_store.h"
 

@@ -1,4 +1,4 @@
-#include "wizard/wizard_bug_report.h"
+#include "wizard/dialogs/wizard_bug_report.h"
 
 #include <QDesktopServices>
 

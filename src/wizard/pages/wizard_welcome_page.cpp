@@ -1,4 +1,4 @@
-#include "wizard/wizard_welcome_page.h"
+#include "wizard/pages/wizard_welcome_page.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -6,7 +6,7 @@
 
 #include "common/common_mervane_convertor.h"
 #include "tk/tk_trace_log.h"
-#include "wizard/wizard_profile_dialogs.h"
+#include "wizard/dialogs/wizard_profile_dialogs.h"
 
 QFont wizard_title_font() {
     QFont font(QStringLiteral("Verdana"));

@@ -1,4 +1,4 @@
-#include "wizard/wizard_page.h"
+#include "wizard/pages/wizard_page.h"
 
 #include <QLabel>
 

@@ -1,4 +1,4 @@
-#include "wizard/wizard_finish_page.h"
+#include "wizard/pages/wizard_finish_page.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -10,9 +10,9 @@
 
 #include "common/common_mervane_convertor.h"
 #include "tk/tk_trace_log.h"
-#include "wizard/wizard_profile_dialogs.h"
+#include "wizard/dialogs/wizard_profile_dialogs.h"
+#include "wizard/pages/wizard_welcome_page.h"
 #include "wizard/wizard_shell.h"
-#include "wizard/wizard_welcome_page.h"
 
 gui_finish_page::gui_finish_page(QString success_text, QString error_text)
     : wizard_page(id, position::last, topic_none),

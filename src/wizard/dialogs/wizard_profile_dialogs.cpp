@@ -1,4 +1,4 @@
-#include "wizard/wizard_profile_dialogs.h"
+#include "wizard/dialogs/wizard_profile_dialogs.h"
 
 #include <QFileDialog>
 

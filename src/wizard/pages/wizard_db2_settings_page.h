@@ -1,6 +1,6 @@
 #pragma once
 
-#include "wizard/wizard_page.h"
+#include "wizard/pages/wizard_page.h"
 
 // Step 1: the DB2 database, user and password; Next connects before the user may go on.
 class db2_settings_page2 : public wizard_page {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "wizard/wizard_page.h"
+#include "wizard/pages/wizard_page.h"
 
 // The first page: what the wizard does, and "&Load Settings" for a saved profile.
 class welcome_page : public wizard_page {

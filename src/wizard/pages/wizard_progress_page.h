@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "tk/tk_thread.h"
-#include "wizard/wizard_page.h"
+#include "wizard/pages/wizard_page.h"
 
 class mervane_convertor;
 

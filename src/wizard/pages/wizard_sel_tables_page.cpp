@@ -1,4 +1,4 @@
-#include "wizard/wizard_sel_tables_page.h"
+#include "wizard/pages/wizard_sel_tables_page.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -8,8 +8,8 @@
 
 #include "common/common_mervane_convertor.h"
 #include "tk/tk_trace_log.h"
+#include "wizard/dialogs/wizard_set_query_dlg.h"
 #include "wizard/wizard_error_handler.h"
-#include "wizard/wizard_set_query_dlg.h"
 #include "wizard/wizard_shell.h"
 #include "wizard/wizard_text.h"
 

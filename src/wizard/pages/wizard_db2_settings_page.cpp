@@ -1,4 +1,4 @@
-#include "wizard/wizard_db2_settings_page.h"
+#include "wizard/pages/wizard_db2_settings_page.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "wizard/wizard_error_dialogs.h"
+#include "wizard/dialogs/wizard_error_dialogs.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 
 #include "tk/tk_trace_log.h"
-#include "wizard/wizard_bug_report.h"
-#include "wizard/wizard_page.h"
+#include "wizard/dialogs/wizard_bug_report.h"
+#include "wizard/pages/wizard_page.h"
 #include "wizard/wizard_shell.h"
 
 namespace {

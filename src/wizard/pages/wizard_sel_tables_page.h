@@ -4,7 +4,7 @@
 #include <map>
 #include <vector>
 
-#include "wizard/wizard_page.h"
+#include "wizard/pages/wizard_page.h"
 
 class QListWidget;
 

@@ -1,4 +1,4 @@
-#include "wizard/wizard_set_query_dlg.h"
+#include "wizard/dialogs/wizard_set_query_dlg.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

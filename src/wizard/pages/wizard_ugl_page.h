@@ -1,6 +1,6 @@
 #pragma once
 
-#include "wizard/wizard_page.h"
+#include "wizard/pages/wizard_page.h"
 
 // Step 2: Access user-level security, a workgroup information file with a user and password.
 class ugl_page : public wizard_page {

@@ -1,4 +1,4 @@
-#include "wizard/wizard_sel_file_page.h"
+#include "wizard/pages/wizard_sel_file_page.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -12,8 +12,8 @@
 #include "tk/files/tk_file_name.h"
 #include "tk/files/tk_file_system.h"
 #include "tk/tk_trace_log.h"
+#include "wizard/dialogs/wizard_profile_dialogs.h"
 #include "wizard/wizard_error_handler.h"
-#include "wizard/wizard_profile_dialogs.h"
 #include "wizard/wizard_shell.h"
 #include "wizard/wizard_text.h"
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "wizard/wizard_page.h"
+#include "wizard/pages/wizard_page.h"
 
 // The last page: whether the run met errors, the list of them (at most the shell's limit),
 // and "&Save Settings" for a profile file.

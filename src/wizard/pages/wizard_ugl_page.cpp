@@ -1,4 +1,4 @@
-#include "wizard/wizard_ugl_page.h"
+#include "wizard/pages/wizard_ugl_page.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -10,8 +10,8 @@
 #include "tk/files/tk_file_system.h"
 #include "tk/text/tk_code_page.h"
 #include "tk/tk_trace_log.h"
-#include "wizard/wizard_db2_settings_page.h"
-#include "wizard/wizard_profile_dialogs.h"
+#include "wizard/dialogs/wizard_profile_dialogs.h"
+#include "wizard/pages/wizard_db2_settings_page.h"
 #include "wizard/wizard_shell.h"
 #include "wizard/wizard_text.h"
 

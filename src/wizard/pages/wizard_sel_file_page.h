@@ -1,6 +1,6 @@
 #pragma once
 
-#include "wizard/wizard_page.h"
+#include "wizard/pages/wizard_page.h"
 
 class QButtonGroup;
 

@@ -1,4 +1,4 @@
-#include "wizard/wizard_progress_page.h"
+#include "wizard/pages/wizard_progress_page.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -9,7 +9,7 @@
 
 #include "common/common_mervane_convertor.h"
 #include "tk/tk_trace_log.h"
-#include "wizard/wizard_finish_page.h"
+#include "wizard/pages/wizard_finish_page.h"
 #include "wizard/wizard_shell.h"
 
 int wizard_progress_percent(std::uint32_t tables, std::uint32_t table_index, std::uint32_t records,
