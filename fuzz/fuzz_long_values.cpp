@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "dao/jet/jet_libmdb_handle.h"
-#include "dao/jet/jet_long_value.h"
+#include "dao/jet/libmdb/jet_libmdb_handle.h"
+#include "dao/jet/libmdb/jet_long_value.h"
 #include "fuzz_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "dao/jet/jet_database_file.h"
-#include "dao/jet/jet_query_text.h"
 #include "dao/jet/jet_recordset.h"
 #include "dao/jet/jet_relation.h"
 #include "dao/jet/jet_tabledef.h"
+#include "dao/jet/query/jet_query_text.h"
 
 // A stored query: its name, its catalog id and flags, and what its MSysQueries rows say:
 // its kind, its parameters and, for a SELECT or UNION query, its SQL text.

@@ -6,7 +6,7 @@
 #include "dao/jet/format/jet_code_page.h"
 #include "dao/jet/jet_error.h"
 #include "dao/jet/jet_file_check.h"
-#include "dao/jet/jet_libmdb_handle.h"
+#include "dao/jet/libmdb/jet_libmdb_handle.h"
 
 // What every object of one open database shares: the checked file, its text code page,
 // the handle that reads the catalog and table definitions, and the engine's error list.

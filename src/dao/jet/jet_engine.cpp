@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "dao/jet/jet_libmdb_handle.h"
 #include "dao/jet/jet_password.h"
+#include "dao/jet/libmdb/jet_libmdb_handle.h"
 #include "tk/text/tk_utf.h"
 #include "tk/tk_trace_log.h"
 

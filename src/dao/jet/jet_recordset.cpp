@@ -5,7 +5,7 @@
 
 #include "dao/jet/format/jet_definition_check.h"
 #include "dao/jet/format/jet_usage_map.h"
-#include "dao/jet/jet_libmdb_output.h"
+#include "dao/jet/libmdb/jet_libmdb_output.h"
 #include "tk/text/tk_utf.h"
 #include "tk/tk_trace_log.h"
 

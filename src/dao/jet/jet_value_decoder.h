@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "dao/jet/jet_long_value.h"
+#include "dao/jet/libmdb/jet_long_value.h"
 #include "ole/ole_variant.h"
 
 class jet_code_page;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "dao/jet/jet_engine.h"
-#include "dao/jet/jet_libmdb_output.h"
+#include "dao/jet/libmdb/jet_libmdb_output.h"
 #include "jet_test_files.h"
 #include "tk/text/tk_utf.h"
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "dao/jet/jet_libmdb_output.h"
+#include "dao/jet/libmdb/jet_libmdb_output.h"
 #include "support_trace_capture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "dao/jet/jet_database.h"
 #include "dao/jet/jet_engine.h"
-#include "dao/jet/jet_query_text.h"
+#include "dao/jet/query/jet_query_text.h"
 #include "jet_test_files.h"
 #include "tk/text/tk_utf.h"
 

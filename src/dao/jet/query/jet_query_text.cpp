@@ -1,4 +1,4 @@
-#include "dao/jet/jet_query_text.h"
+#include "dao/jet/query/jet_query_text.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "dao/jet/jet_long_value.h"
+#include "dao/jet/libmdb/jet_long_value.h"
 
-#include "dao/jet/jet_libmdb_handle.h"
+#include "dao/jet/libmdb/jet_libmdb_handle.h"
 
 #include <cstring>
 

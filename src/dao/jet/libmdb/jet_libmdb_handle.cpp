@@ -1,4 +1,4 @@
-#include "dao/jet/jet_libmdb_handle.h"
+#include "dao/jet/libmdb/jet_libmdb_handle.h"
 
 #include <sys/stat.h>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <unordered_set>
 
-#include "dao/jet/jet_libmdb_output.h"
+#include "dao/jet/libmdb/jet_libmdb_output.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "dao/jet/jet_libmdb_output.h"
+#include "dao/jet/libmdb/jet_libmdb_output.h"
 
 #include <cstdio>
 #include <mutex>
