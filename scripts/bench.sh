@@ -12,9 +12,13 @@ if [ ! -d "$build/bench" ]; then
     exit 1
 fi
 
+# Programs the whole run drives with its own arguments; they do not run alone.
+driven_by_the_whole_run=" db2lite_same_rows_bench e2e_many_rows_memory "
+
 for folder in "$build"/bench/*/; do
     for program in "$folder"*; do
         [ -f "$program" ] && [ -x "$program" ] || continue
+        [[ "$driven_by_the_whole_run" == *" $(basename "$program") "* ]] && continue
         echo "== $(basename "$(dirname "$program")")/$(basename "$program")"
         (cd "$folder" && "$program")
         echo
