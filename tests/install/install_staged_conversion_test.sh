@@ -3,14 +3,15 @@
 # from there: the staged db2lite creates a database and registers it with the staged driver
 # (in an odbcinst.ini/odbc.ini of this test, through ODBCSYSINI/ODBCINI, so no root is
 # needed), and the staged MRVAGENT converts a fixture into it. Nothing installed may name a
-# path of the build machine.
-# Usage: install_staged_conversion_test.sh BUILD SOURCE FIXTURE.mdb ODBC_DRIVER_DIR
+# path of the build machine (checked unless CHECK_PATHS is "no", for sanitizer builds).
+# Usage: install_staged_conversion_test.sh BUILD SOURCE FIXTURE.mdb ODBC_DRIVER_DIR [CHECK_PATHS]
 set -euo pipefail
 
 build=$1
 source=$2
 fixture=$3
 odbcdir=$4
+check_paths=${5:-yes}
 
 fail() {
     echo "FAIL: $*" >&2
@@ -60,7 +61,7 @@ if [ -f "$usr/bin/mervane" ]; then
 fi
 
 # Paths of the build machine: the source tree (the build tree is inside it) and the build tree.
-if leaks=$(grep -rlaF -e "$source" -e "$build" "$stage"); then
+if [ "$check_paths" != no ] && leaks=$(grep -rlaF -e "$source" -e "$build" "$stage"); then
     fail "installed files name the build machine's folders: $leaks"
 fi
 
