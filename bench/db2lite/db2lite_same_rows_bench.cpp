@@ -1,10 +1,14 @@
 // db2lite's raw array insert of the rows a conversion landed: reads a table into memory
 // as column-wise arrays (outside the timing), creates a table of the same column types
 // without keys or indexes, and times inserting the arrays back with one prepared INSERT,
-// `array` rows per execution, autocommit, as a program that had its rows ready would.
-// The floor the whole run is measured against. Prints wall seconds, processor seconds and
-// rows of the insert.
-//   db2lite_same_rows_bench DSN USER SCHEMA TABLE [ARRAY] (the password on standard input)
+// `array` rows per execution, autocommit, as a program that had its rows ready would, up to
+// its disconnection: db2lite moves what the inserts logged into the database file as the
+// connection closes, which the conversion pays too. The floor the whole run is measured
+// against. Prints wall seconds, processor seconds and rows of the insert. With `keys`, the
+// copy gets the primary key and the indexes of the table read, as the conversion made them,
+// so that what they cost the database is on both sides.
+//   db2lite_same_rows_bench DSN USER SCHEMA TABLE [ARRAY [keys]] (the password on standard
+//   input)
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlucode.h>
@@ -124,15 +128,56 @@ double cpu_seconds() {
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// The statements that give `copy` the primary key and the indexes of SCHEMA.TABLE, from the
+// catalogue: COLNAMES is "+A-B" (each column with its direction), UNIQUERULE P, U or D.
+std::vector<std::string> key_statements(SQLHDBC dbc, const std::string& schema,
+                                        const std::string& table, const std::string& copy) {
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
+    const std::string query =
+        "SELECT COLNAMES, UNIQUERULE FROM SYSCAT.INDEXES WHERE TABSCHEMA = '" + schema +
+        "' AND TABNAME = '" + table + "' ORDER BY INDNAME";
+    check(SQLExecDirect(stmt, (SQLCHAR*)query.c_str(), SQL_NTS), SQL_HANDLE_STMT, stmt, query);
+    std::vector<std::string> statements;
+    SQLCHAR names[1024] = {};
+    SQLCHAR rule[2] = {};
+    SQLLEN length = 0;
+    int number = 0;
+    while (SQLFetch(stmt) == SQL_SUCCESS) {
+        SQLGetData(stmt, 1, SQL_C_CHAR, names, sizeof names, &length);
+        SQLGetData(stmt, 2, SQL_C_CHAR, rule, sizeof rule, &length);
+        std::string columns;
+        const std::string text = reinterpret_cast<char*>(names);
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t next = text.find_first_of("+-", at + 1);
+            const std::string name = text.substr(at + 1, next - at - 1);
+            columns +=
+                (columns.empty() ? "\"" : ", \"") + name + "\"" + (text[at] == '-' ? " DESC" : "");
+            at = next == std::string::npos ? text.size() : next;
+        }
+        if (rule[0] == 'P') {
+            statements.push_back("ALTER TABLE " + copy + " ADD PRIMARY KEY (" + columns + ")");
+        } else {
+            statements.push_back(
+                std::string(rule[0] == 'U' ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + schema +
+                ".\"RAW_IX" + std::to_string(++number) + "\" ON " + copy + " (" + columns + ")");
+        }
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    return statements;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 5) {
-        std::fprintf(stderr, "usage: %s DSN USER SCHEMA TABLE [ARRAY] < password\n", argv[0]);
+        std::fprintf(stderr, "usage: %s DSN USER SCHEMA TABLE [ARRAY [keys]] < password\n",
+                     argv[0]);
         return 2;
     }
     const std::string dsn = argv[1], user = argv[2], schema = argv[3], table = argv[4];
     const SQLULEN array = argc > 5 ? std::strtoul(argv[5], nullptr, 10) : 100;
+    const bool keys = argc > 6 && std::string(argv[6]) == "keys";
     std::string password;
     std::getline(std::cin, password);
     SQLHENV env = SQL_NULL_HENV;
@@ -142,9 +187,12 @@ int main(int argc, char** argv) {
         SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
         SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
         SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-        check(SQLConnect(dbc, (SQLCHAR*)dsn.c_str(), SQL_NTS, (SQLCHAR*)user.c_str(), SQL_NTS,
-                         (SQLCHAR*)password.c_str(), SQL_NTS),
-              SQL_HANDLE_DBC, dbc, "connect");
+        const auto connect = [&] {
+            check(SQLConnect(dbc, (SQLCHAR*)dsn.c_str(), SQL_NTS, (SQLCHAR*)user.c_str(), SQL_NTS,
+                             (SQLCHAR*)password.c_str(), SQL_NTS),
+                  SQL_HANDLE_DBC, dbc, "connect");
+        };
+        connect();
         SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
         const std::string source = schema + ".\"" + table + "\"";
         check(SQLExecDirect(stmt, (SQLCHAR*)("SELECT * FROM " + source).c_str(), SQL_NTS),
@@ -161,6 +209,9 @@ int main(int argc, char** argv) {
                   SQL_HANDLE_STMT, stmt, "describe");
             c.name = reinterpret_cast<char*>(name);
             choose_exchange(c);
+            if (nullable == SQL_NO_NULLS) {
+                c.ddl += " NOT NULL";
+            }
         }
         // Read every row into arrays, outside the timing.
         SQLULEN fetched = 0;
@@ -201,6 +252,12 @@ int main(int argc, char** argv) {
         SQLExecDirect(stmt, (SQLCHAR*)("DROP TABLE " + copy).c_str(), SQL_NTS);
         check(SQLExecDirect(stmt, (SQLCHAR*)(create + ")").c_str(), SQL_NTS), SQL_HANDLE_STMT, stmt,
               "create");
+        if (keys) {
+            for (const std::string& ddl : key_statements(dbc, schema, table, copy)) {
+                check(SQLExecDirect(stmt, (SQLCHAR*)ddl.c_str(), SQL_NTS), SQL_HANDLE_STMT, stmt,
+                      ddl);
+            }
+        }
         const auto start = std::chrono::steady_clock::now();
         const double cpu_start = cpu_seconds();
         check(SQLPrepare(stmt, (SQLCHAR*)(insert + ")").c_str(), SQL_NTS), SQL_HANDLE_STMT, stmt,
@@ -221,10 +278,14 @@ int main(int argc, char** argv) {
             }
             check(SQLExecute(stmt), SQL_HANDLE_STMT, stmt, "insert");
         }
+        SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+        SQLDisconnect(dbc);
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         // Wall time, processor time, rows.
         std::printf("%.3f %.3f %zu\n", seconds, cpu_seconds() - cpu_start, rows);
+        connect();
+        SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
         SQLExecDirect(stmt, (SQLCHAR*)("DROP TABLE " + copy).c_str(), SQL_NTS);
         SQLFreeHandle(SQL_HANDLE_STMT, stmt);
         SQLDisconnect(dbc);

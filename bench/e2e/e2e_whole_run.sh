@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # The whole run: MRVAGENT converting big.mdb's Facts (300,000 rows) into a fresh db2lite
-# database, wall time and peak memory, median of 3; after each run, db2lite's raw array
+# database, wall time and peak memory, median of 5; after each run, db2lite's raw array
 # insert of the very rows that landed (read back into arrays first, into a table of the same
-# column types without keys), so that the two are measured side by side on the same machine
-# at the same moment. Beside them mdb-export printing the same table. Peak memory is also
+# column types, with the primary key and the index the conversion made and without them), so
+# that the two are measured side by side on the same machine at the same moment. Beside them mdb-export printing the same table. Peak memory is also
 # taken for the same table created without rows (--tab_def), and for a source of 300,000 and
 # of 3,000,000 rows (a query repeating Facts, made when the benchmark runs): memory must not
-# grow with the rows. A run without indexes (--skip_idx) shows what the primary key and the
-# index cost the database. Then the same conversion with 1 ms of simulated network delay on
+# grow with the rows. A run without indexes (--skip_idx), against the raw insert without
+# keys, shows the same comparison without what the primary key and the index cost db2lite. Then the same conversion with 1 ms of simulated network delay on
 # every round trip (db2lite's RoundTripDelay=), with arrays of 100 rows and of more, against
 # the floor the round trips set.
 # Usage: bench/e2e/e2e_whole_run.sh BUILD_FOLDER
@@ -20,7 +20,7 @@ build="$(cd "${1:?usage: $0 BUILD_FOLDER}" && pwd)"
 fixtures="${MRV_FIXTURES_DIR:-$root/../shared/fixtures}"
 big="$fixtures/access/big.mdb"
 password="${MRV_BENCH_PASSWORD:-bench-pass-1}"
-runs=3
+runs=5
 rows=300000
 
 agent="$build/src/agent/MRVAGENT"
@@ -103,8 +103,10 @@ landed_rows() {
 # The agent and, after each of its runs, the raw insert of the rows it landed.
 : >"$work/agent.txt"
 : >"$work/raw.txt"
+: >"$work/raw_keys.txt"
 for _ in $(seq "$runs"); do
     convert >>"$work/agent.txt"
+    printf '%s\n' "$password" | "$same_rows_bench" MRVBENCH BENCH BIG Facts 100 keys >>"$work/raw_keys.txt"
     printf '%s\n' "$password" | "$same_rows_bench" MRVBENCH BENCH BIG Facts >>"$work/raw.txt"
 done
 agent_seconds=$(cut -d' ' -f1 "$work/agent.txt" | median)
@@ -112,6 +114,8 @@ agent_kb=$(cut -d' ' -f2 "$work/agent.txt" | median)
 agent_cpu=$(cut -d' ' -f3 "$work/agent.txt" | median)
 raw_seconds=$(cut -d' ' -f1 "$work/raw.txt" | median)
 raw_cpu=$(cut -d' ' -f2 "$work/raw.txt" | median)
+raw_keys_seconds=$(cut -d' ' -f1 "$work/raw_keys.txt" | median)
+raw_keys_cpu=$(cut -d' ' -f2 "$work/raw_keys.txt" | median)
 landed=$(landed_rows)
 
 convert_runs "$work/no_indexes.txt" --skip_idx
@@ -150,11 +154,15 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 echo "MRVAGENT, big.mdb Facts ($rows rows) into db2lite, median of $runs:"
 echo "  wall time      $agent_seconds s ($(awk -v s="$agent_seconds" -v r="$rows" \
     'BEGIN { printf "%d", r / s }') rows/s), processor $agent_cpu s; rows that landed: $landed"
-echo "  db2lite's raw array insert of the same rows (no keys), measured after each run:"
-echo "                 $raw_seconds s, processor $raw_cpu s"
-echo "  the agent against the raw insert: $(ratio "$agent_seconds" "$raw_seconds") x (goal: at most 1.15)"
+echo "  db2lite's raw array insert of the same rows, up to its disconnection, after each run:"
+echo "                 with the same primary key and index: $raw_keys_seconds s, processor $raw_keys_cpu s"
+echo "                 without keys: $raw_seconds s, processor $raw_cpu s"
+echo "  the agent against the raw insert with the same keys:" \
+    "$(ratio "$agent_seconds" "$raw_keys_seconds") x (goal: at most 1.15)"
 echo "  without the primary key and the index on Num (--skip_idx): $no_indexes_seconds s," \
-    "processor $no_indexes_cpu s: $(ratio "$no_indexes_seconds" "$raw_seconds") x the raw insert"
+    "processor $no_indexes_cpu s: $(ratio "$no_indexes_seconds" "$raw_seconds") x the raw insert without keys"
+echo "  what the primary key and the index cost db2lite: $(ratio "$raw_keys_seconds" "$raw_seconds") x" \
+    "the raw insert without keys"
 echo "  peak memory    $agent_kb KB (the table without rows: $definitions_kb KB)"
 echo "  peak memory against the rows (a query repeating Facts, no indexes):"
 echo "                 $many_300k_rows rows: $many_300k_kb KB ($many_300k_seconds s);" \
