@@ -34,6 +34,13 @@ inline constexpr SQLINTEGER SQL_ATOMIC_NO = 0;
 inline constexpr SQLINTEGER db2_native_no_server = -1032;
 inline constexpr SQLINTEGER db2_native_bad_credentials = -30082;
 
+// SQLSetEnvAttr, SQLSetConnectAttr and SQLSetStmtAttr take an integer attribute's value in
+// their SQLPOINTER argument: the number itself travels there, it is never an address, so
+// this cast is what the interface demands.
+inline SQLPOINTER db2_attr_value(SQLULEN value) noexcept {
+    return reinterpret_cast<SQLPOINTER>(value);  // NOLINT(performance-no-int-to-ptr): see above
+}
+
 // Wide text for the W entry points. The driver manager never writes into input strings;
 // the CLI prototypes are simply not const-correct.
 inline SQLWCHAR* db2_sqlw(const std::u16string& text) noexcept {

@@ -49,17 +49,16 @@ void db2_connection::initialize() {
             "system");
     }
     try {
-        db2_check_err(SQLSetEnvAttr(environment_, SQL_ATTR_ODBC_VERSION,
-                                    reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0),
-                      SQL_HANDLE_ENV, environment_);
+        db2_check_err(
+            SQLSetEnvAttr(environment_, SQL_ATTR_ODBC_VERSION, db2_attr_value(SQL_OV_ODBC3), 0),
+            SQL_HANDLE_ENV, environment_);
         db2_check_err(SQLAllocHandle(SQL_HANDLE_DBC, environment_, &connection_), SQL_HANDLE_ENV,
                       environment_);
         // Held by the driver manager until the driver is loaded: an integer attribute must
         // say so, a positive length would be taken for a string.
-        db2_check_err(
-            SQLSetConnectAttrW(connection_, SQL_ATTR_CONNECTTYPE,
-                               reinterpret_cast<SQLPOINTER>(SQL_CONCURRENT_TRANS), SQL_IS_INTEGER),
-            SQL_HANDLE_DBC, connection_);
+        db2_check_err(SQLSetConnectAttrW(connection_, SQL_ATTR_CONNECTTYPE,
+                                         db2_attr_value(SQL_CONCURRENT_TRANS), SQL_IS_INTEGER),
+                      SQL_HANDLE_DBC, connection_);
     } catch (...) {
         release_handles();
         throw;

@@ -7,8 +7,7 @@ namespace {
 
 SQLRETURN set_autocommit(SQLHDBC connection, bool on) {
     return SQLSetConnectAttrW(connection, SQL_ATTR_AUTOCOMMIT,
-                              reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(
-                                  on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF)),
+                              db2_attr_value(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF),
                               SQL_IS_UINTEGER);
 }
 

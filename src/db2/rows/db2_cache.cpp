@@ -150,15 +150,13 @@ void db2_cache::prepare_insert(SQLHDBC connection, const std::u16string& table) 
         set_paramset_size(rows_);
         TK_TRACE(2, "db2_cache::prepare_insert: arrays of %d rows", static_cast<int>(rows_));
         db2_check_err(SQLSetStmtAttrW(insert_statement_, SQL_ATTR_PARAM_BIND_TYPE,
-                                      reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN),
-                                      SQL_IS_UINTEGER),
+                                      db2_attr_value(SQL_PARAM_BIND_BY_COLUMN), SQL_IS_UINTEGER),
                       SQL_HANDLE_STMT, insert_statement_);
         // A driver that cannot execute arrays row by row executes them as one unit.
         atomic_arrays_ =
             !ask_non_atomic_ ||
             SQLSetStmtAttrW(insert_statement_, SQL_ATTR_PARAMOPT_ATOMIC,
-                            reinterpret_cast<SQLPOINTER>(static_cast<SQLLEN>(SQL_ATOMIC_NO)),
-                            SQL_IS_INTEGER) != SQL_SUCCESS;
+                            db2_attr_value(SQL_ATOMIC_NO), SQL_IS_INTEGER) != SQL_SUCCESS;
         TK_TRACE(2, "db2_cache::prepare_insert: arrays are executed %s",
                  atomic_arrays_ ? "as one unit" : "row by row");
         db2_check_err(
@@ -192,8 +190,8 @@ void db2_cache::set_paramset_size(std::size_t count) {
     if (count == paramset_size_) {
         return;
     }
-    db2_check_err(SQLSetStmtAttrW(insert_statement_, SQL_ATTR_PARAMSET_SIZE,
-                                  reinterpret_cast<SQLPOINTER>(count), SQL_IS_UINTEGER),
+    db2_check_err(SQLSetStmtAttrW(insert_statement_, SQL_ATTR_PARAMSET_SIZE, db2_attr_value(count),
+                                  SQL_IS_UINTEGER),
                   SQL_HANDLE_STMT, insert_statement_);
     paramset_size_ = count;
 }
@@ -448,13 +446,12 @@ void db2_cache::bind(SQLHSTMT statement) {
     }
     // Values read with SQLGetData belong to the current row of the cursor: one row a block.
     fetch_rows_ = first_get_data_column_ < columns_.size() ? 1 : rows_;
-    db2_check_err(SQLSetStmtAttrW(statement, SQL_ATTR_ROW_ARRAY_SIZE,
-                                  reinterpret_cast<SQLPOINTER>(fetch_rows_), SQL_IS_UINTEGER),
+    db2_check_err(SQLSetStmtAttrW(statement, SQL_ATTR_ROW_ARRAY_SIZE, db2_attr_value(fetch_rows_),
+                                  SQL_IS_UINTEGER),
                   SQL_HANDLE_STMT, statement);
-    db2_check_err(
-        SQLSetStmtAttrW(statement, SQL_ATTR_ROW_BIND_TYPE,
-                        reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), SQL_IS_UINTEGER),
-        SQL_HANDLE_STMT, statement);
+    db2_check_err(SQLSetStmtAttrW(statement, SQL_ATTR_ROW_BIND_TYPE,
+                                  db2_attr_value(SQL_BIND_BY_COLUMN), SQL_IS_UINTEGER),
+                  SQL_HANDLE_STMT, statement);
     for (std::size_t i = 0; i < first_get_data_column_; ++i) {
         columns_[i]->bind_column(statement, static_cast<SQLUSMALLINT>(i + 1));
     }
