@@ -153,7 +153,19 @@ void left_function(sqlite3_context* ctx, int, sqlite3_value** argv) {
     sqlite3_result_text(ctx, out.data(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
 }
 
-// YEAR(x), MONTH(x)...: a field of a stored date, time or timestamp text.
+// YEAR(x), MONTH(x)...: a field of a stored date, time or timestamp text. Each is one
+// registration of the same function, whose user data is the entry of the field it answers.
+struct datetime_part {
+    const char* name;
+    int db2lite_datetime::value::*field;
+};
+
+const datetime_part datetime_parts[] = {
+    {"YEAR", &db2lite_datetime::value::year},     {"MONTH", &db2lite_datetime::value::month},
+    {"DAY", &db2lite_datetime::value::day},       {"HOUR", &db2lite_datetime::value::hour},
+    {"MINUTE", &db2lite_datetime::value::minute}, {"SECOND", &db2lite_datetime::value::second},
+};
+
 void datetime_part_function(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
@@ -161,7 +173,7 @@ void datetime_part_function(sqlite3_context* ctx, int, sqlite3_value** argv) {
     }
     const std::string_view text(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])),
                                 static_cast<std::size_t>(sqlite3_value_bytes(argv[0])));
-    const auto part = reinterpret_cast<std::intptr_t>(sqlite3_user_data(ctx));
+    const auto* part = static_cast<const datetime_part*>(sqlite3_user_data(ctx));
     db2lite_datetime::value v;
     const bool has_date =
         db2lite_datetime::parse_timestamp(text, v) == db2lite_datetime::outcome::ok;
@@ -169,8 +181,7 @@ void datetime_part_function(sqlite3_context* ctx, int, sqlite3_value** argv) {
         sqlite3_result_error(ctx, db2lite_msg::datetime_syntax().message().c_str(), -1);
         return;
     }
-    const int fields[] = {v.year, v.month, v.day, v.hour, v.minute, v.second};
-    sqlite3_result_int(ctx, fields[part]);
+    sqlite3_result_int(ctx, v.*(part->field));
 }
 
 // HEX(x): the bytes of the value as SQLite holds it, two digits each. SQLite's own hex()
@@ -304,9 +315,9 @@ void db2lite_register_functions(sqlite3* db, db2lite_function_context* context) 
     sqlite3_create_function(db, "HEX", 1, deterministic, nullptr, hex_function, nullptr, nullptr);
     sqlite3_create_function(db, "SOUNDEX", 1, deterministic, nullptr, soundex_function, nullptr,
                             nullptr);
-    const char* parts[] = {"YEAR", "MONTH", "DAY", "HOUR", "MINUTE", "SECOND"};
-    for (std::intptr_t i = 0; i < 6; ++i) {
-        sqlite3_create_function(db, parts[i], 1, deterministic, reinterpret_cast<void*>(i),
+    for (const datetime_part& part : datetime_parts) {
+        // SQLite hands user data back untouched: the entry is only ever read.
+        sqlite3_create_function(db, part.name, 1, deterministic, const_cast<datetime_part*>(&part),
                                 datetime_part_function, nullptr, nullptr);
     }
     sqlite3_set_authorizer(db, authorizer, context);
