@@ -24,7 +24,8 @@ DB2LITE_EXPORT SQLRETURN SQL_API SQLGetDiagRecW(SQLSMALLINT type, SQLHANDLE hand
     const db2lite_diag_record& record = h->diag.records[static_cast<std::size_t>(number - 1)];
     if (state != nullptr) {
         for (std::size_t i = 0; i < 5; ++i) {
-            state[i] = static_cast<SQLWCHAR>(i < record.state.size() ? record.state[i] : '0');
+            const char c = i < record.state.size() ? record.state[i] : '0';
+            state[i] = static_cast<SQLWCHAR>(static_cast<unsigned char>(c));
         }
         state[5] = 0;
     }

@@ -82,7 +82,7 @@ void numeric_text(const SQL_NUMERIC_STRUCT& n, std::string& out) {
         digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(magnitude % 10)));
         magnitude /= 10;
     } while (magnitude != 0);
-    const int scale = static_cast<signed char>(n.scale);
+    const int scale = n.scale;  // SQLSCHAR: negative scales multiply by powers of ten
     if (scale > 0) {
         while (static_cast<int>(digits.size()) <= scale) {
             digits.insert(digits.begin(), '0');
@@ -178,10 +178,12 @@ void to_source(const db2lite_param_binding& binding, const void* data, SQLLEN le
             out.integer = read<SQLUSMALLINT>(data);
             return;
         case SQL_C_STINYINT:
-        case SQL_C_TINYINT:
+        case SQL_C_TINYINT: {
+            const SQLSCHAR tiny = read<SQLSCHAR>(data);
             out.kind = vk::integer;
-            out.integer = read<SQLSCHAR>(data);
+            out.integer = tiny;
             return;
+        }
         case SQL_C_UTINYINT:
             out.kind = vk::integer;
             out.integer = read<SQLCHAR>(data);

@@ -354,6 +354,19 @@ std::vector<unsigned char> bytes_of(const T& value) {
     return std::vector<unsigned char>(p, p + sizeof value);
 }
 
+// A little-endian magnitude with a sign (1 positive, 0 negative) and a scale that may be
+// negative: the magnitude then counts hundreds, thousands...
+SQL_NUMERIC_STRUCT numeric(unsigned magnitude, SQLCHAR sign, SQLSCHAR scale) {
+    SQL_NUMERIC_STRUCT n{};
+    n.precision = 19;
+    n.scale = scale;
+    n.sign = sign;
+    for (std::size_t i = 0; magnitude != 0; ++i, magnitude >>= 8) {
+        n.val[i] = static_cast<SQLCHAR>(magnitude & 0xFF);
+    }
+    return n;
+}
+
 std::vector<unsigned char> wide_bytes(const std::string& utf8) {
     const std::u16string w = wide(utf8);
     const auto* p = reinterpret_cast<const unsigned char*>(w.data());
@@ -400,6 +413,14 @@ INSTANTIATE_TEST_SUITE_P(
                   bytes_of(SQLINTEGER{70000}), 4, -302, "22003", std::nullopt},
         host_case{"bigint_into_integer", "INTEGER", SQL_C_SBIGINT, SQL_INTEGER,
                   bytes_of(SQLBIGINT{3000000000LL}), 8, -302, "22003", std::nullopt},
+        host_case{"signed_tinyint_keeps_its_sign", "SMALLINT", SQL_C_STINYINT, SQL_SMALLINT,
+                  bytes_of(SQLSCHAR{-5}), 1, 0, "", "-5"},
+        host_case{"unsigned_tinyint_reads_above_127", "SMALLINT", SQL_C_UTINYINT, SQL_SMALLINT,
+                  bytes_of(SQLCHAR{250}), 1, 0, "", "250"},
+        host_case{"numeric_with_a_scale", "DECIMAL(19, 4)", SQL_C_NUMERIC, SQL_DECIMAL,
+                  bytes_of(numeric(12345, 0, 3)), 19, 0, "", "-12.3450"},
+        host_case{"numeric_with_a_negative_scale", "INTEGER", SQL_C_NUMERIC, SQL_INTEGER,
+                  bytes_of(numeric(123, 1, -2)), 19, 0, "", "12300"},
         host_case{"double_into_integer_truncates", "INTEGER", SQL_C_DOUBLE, SQL_INTEGER,
                   bytes_of(-7.9), 8, 0, "", "-7"},
         host_case{"double_into_real", "REAL", SQL_C_DOUBLE, SQL_REAL, bytes_of(1e300), 8, -302,
