@@ -39,8 +39,12 @@ db2lite_ini_file::db2lite_ini_file(std::string path) : path_(std::move(path)) {
 void db2lite_ini_file::set_section(
     const std::string& name, const std::vector<std::pair<std::string, std::string>>& entries) {
     std::vector<std::string> lines;
+    lines.reserve(entries.size() + 1);
     for (const auto& [key, value] : entries) {
-        lines.push_back(key + "=" + value);
+        std::string line = key;
+        line += '=';
+        line += value;
+        lines.push_back(std::move(line));
     }
     lines.emplace_back();
     for (auto& s : sections_) {

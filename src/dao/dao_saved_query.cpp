@@ -25,7 +25,7 @@ bool dao_saved_query_listed(const jet_querydef& query) {
     const bool selects =
         query.kind == jet_query_kind::select || query.kind == jet_query_kind::union_query;
     return selects && query.parameters.empty() && !query.sql.empty() &&
-           query.name.rfind(u"~", 0) != 0;
+           query.name.rfind(u'~', 0) != 0;
 }
 
 const std::u16string& dao_saved_query_text(const jet_querydef& query) {

@@ -9,7 +9,10 @@
 namespace {
 
 std::string or_unknown(std::string message) {
-    return message.empty() ? std::string("Unknown exception") : message;
+    if (message.empty()) {
+        message = "Unknown exception";
+    }
+    return message;
 }
 
 std::string system_error_text(int error) {

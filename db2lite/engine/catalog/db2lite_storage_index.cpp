@@ -22,7 +22,7 @@ void db2lite_create_storage_index(sqlite3* db, const db2lite_table_def& table,
             // DB2's unique indexes treat NULLs as equal: the key is (is null, value).
             const std::string_view declaration = db2lite_types::storage_declaration(column.type);
             const auto collate = declaration.find("COLLATE");
-            sql += "(" + name + " IS NULL), ifnull(" + name + ", 0)";
+            sql.append("(").append(name).append(" IS NULL), ifnull(").append(name).append(", 0)");
             if (collate != std::string_view::npos) {
                 sql += " ";
                 sql += declaration.substr(collate);

@@ -118,9 +118,9 @@ int make_private_folder(const std::string& folder) {
 int write_settings(const std::string& file_name, const settings_map& settings) {
     std::string content;
     for (const auto& [section, values] : settings) {
-        content += '[' + section + "]\n";
+        content.append("[").append(section).append("]\n");
         for (const auto& [name, stored] : values) {
-            content += name + '=' + stored + '\n';
+            content.append(name).append("=").append(stored).append("\n");
         }
     }
     std::string temporary = file_name + ".XXXXXX";

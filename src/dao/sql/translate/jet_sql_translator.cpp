@@ -96,7 +96,7 @@ text key_sql(const text& sql) {
 // The copy's columns are read as they are; every other text output carries the Access
 // collation so that DISTINCT, UNION and outer queries compare it as Access does.
 text output_sql(const typed& t, jet_sql_type target, bool converted) {
-    const text value = converted ? translator::converted_sql(t, target) : translator::value_sql(t);
+    text value = converted ? translator::converted_sql(t, target) : translator::value_sql(t);
     if (jet_sql_is_text(target) && !(t.collated && value == t.sql)) {
         return u"(" + value + text(collate_suffix) + u")";
     }

@@ -156,8 +156,8 @@ class translator {
     typed column(const jet_sql_expr& e, scope& s);
     typed unary(const jet_sql_expr& e, scope& s);
     typed binary(const jet_sql_expr& e, scope& s);
-    typed arithmetic(jet_sql_op op, typed a, typed b, const jet_sql_expr& e);
-    typed logical(jet_sql_op op, typed a, typed b);
+    typed arithmetic(jet_sql_op op, const typed& a, const typed& b, const jet_sql_expr& e);
+    typed logical(jet_sql_op op, const typed& a, const typed& b);
     typed compare(jet_sql_op op, const typed& a, const typed& b, const jet_sql_expr& e);
     typed between(const jet_sql_expr& e, scope& s);
     typed in_list(const jet_sql_expr& e, scope& s);

@@ -100,7 +100,7 @@ typed translator::binary(const jet_sql_expr& e, scope& s) {
     return t;
 }
 
-typed translator::arithmetic(jet_sql_op op, typed a, typed b, const jet_sql_expr& e) {
+typed translator::arithmetic(jet_sql_op op, const typed& a, const typed& b, const jet_sql_expr& e) {
     (void)e;
     typed t;
     const jet_sql_type ta = effective(a);
@@ -202,7 +202,7 @@ typed translator::arithmetic(jet_sql_op op, typed a, typed b, const jet_sql_expr
     return t;
 }
 
-typed translator::logical(jet_sql_op op, typed a, typed b) {
+typed translator::logical(jet_sql_op op, const typed& a, const typed& b) {
     typed t;
     if (booleanish(a) && booleanish(b)) {
         t.type = jet_sql_boolean;
