@@ -25,8 +25,8 @@ db2lite_sqlite_connection signed_in(const db2lite_connect_settings& settings) {
 }  // namespace
 
 db2lite_connection::db2lite_connection(const db2lite_connect_settings& settings)
-    : session_(std::make_unique<db2lite_session>(signed_in(settings),
-                                                 db2lite_database::normalize_user(settings.user))),
+    : session_(std::make_unique<db2lite_session>(
+          signed_in(settings), db2lite_database::normalize_user(settings.user), settings.database)),
       log_(settings.statement_log) {}
 
 db2lite_connection::~db2lite_connection() = default;

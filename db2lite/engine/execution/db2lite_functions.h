@@ -9,6 +9,7 @@
 
 #include "engine/catalog/db2lite_catalog_types.h"
 #include "engine/errors/db2lite_error.h"
+#include "engine/storage/db2lite_applications.h"
 #include "engine/values/db2lite_datetime.h"
 
 // The SQL functions db2lite adds to every connection, and the state they share with the
@@ -17,6 +18,9 @@
 struct db2lite_function_context {
     std::string user;
     std::string current_schema;
+    // The database file and this connection as the monitoring functions show it.
+    std::string database;
+    db2lite_application_info application;
     // CURRENT DATE/TIME/TIMESTAMP: one value for the whole statement, as DB2 has it.
     db2lite_datetime::value statement_time;
     // Targets of db2lite_assign(value, target, host): the columns an UPDATE writes.

@@ -5,13 +5,20 @@
 
 #include "engine/catalog/db2lite_storage_index.h"
 #include "engine/errors/db2lite_messages.h"
+#include "engine/execution/db2lite_monitor.h"
 
-db2lite_session::db2lite_session(db2lite_sqlite_connection connection, std::string user)
-    : connection_(std::move(connection)), catalog_(connection_.handle()) {
+db2lite_session::db2lite_session(db2lite_sqlite_connection connection, std::string user,
+                                 const std::string& database)
+    : connection_(std::move(connection)),
+      catalog_(connection_.handle()),
+      application_(database, user) {
     functions_.user = std::move(user);
     functions_.current_schema = functions_.user;
+    functions_.database = database;
+    functions_.application = application_.info();
     sqlite3* db = connection_.handle();
     db2lite_register_functions(db, &functions_);
+    db2lite_register_monitor(db, &functions_);
     begin_immediate_ = db2lite_stmt(db, "BEGIN IMMEDIATE", true);
     begin_ = db2lite_stmt(db, "BEGIN", true);
     commit_ = db2lite_stmt(db, "COMMIT", true);

@@ -16,9 +16,11 @@
 // Autocommit by default; every statement is atomic.
 class db2lite_session {
   public:
-    // `connection` is open on a checked database and `user` (an authorization ID) has
-    // signed in.
-    db2lite_session(db2lite_sqlite_connection connection, std::string user);
+    // `connection` is open on a checked database, the file `database`, and `user` (an
+    // authorization ID) has signed in. The session is listed among the database's connected
+    // applications for as long as it lives.
+    db2lite_session(db2lite_sqlite_connection connection, std::string user,
+                    const std::string& database);
     ~db2lite_session();
     db2lite_session(const db2lite_session&) = delete;
     db2lite_session& operator=(const db2lite_session&) = delete;
@@ -72,6 +74,7 @@ class db2lite_session {
 
     db2lite_sqlite_connection connection_;
     db2lite_catalog catalog_;
+    db2lite_application application_;
     db2lite_function_context functions_;
     bool autocommit_ = true;
     bool in_transaction_ = false;  // a BEGIN of manual-commit mode is open

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/errors/db2lite_messages.h"
+#include "engine/execution/db2lite_monitor.h"
 #include "engine/execution/db2lite_session.h"
 #include "engine/values/db2lite_hex.h"
 
@@ -256,8 +257,60 @@ std::size_t db2lite_rewriter::alias(std::size_t i, std::size_t end, std::string&
     return i;
 }
 
+std::size_t db2lite_rewriter::table_function(std::size_t i, std::size_t end, frame& f) {
+    const auto& tokens = parsed_.tokens;
+    // TABLE ( [schema .] name ( arguments ) ) [AS] correlation
+    std::size_t at = i + 2;
+    std::string schema;
+    if (at + 2 < end && tokens[at].is_name() && tokens[at + 1].is_symbol(".")) {
+        schema = tokens[at].text;
+        at += 2;
+    }
+    if (at + 1 >= end || !tokens[at].is_name() || !tokens[at + 1].is_symbol("(")) {
+        throw db2lite_msg::syntax_error(
+            db2lite_token_display(tokens[at < end ? at : end - 1], parsed_.sql), "TABLE (",
+            "<function-name>");
+    }
+    const std::string& name = tokens[at].text;
+    if (name != "MON_GET_CONNECTION" || !(schema.empty() || schema == "SYSPROC")) {
+        throw db2lite_msg::not_supported("table functions");
+    }
+    // Its default privilege is nobody's: DBADM runs it, as DB2 lets DBADM, DATAACCESS and
+    // SQLADM (authorities db2lite has only the first of).
+    if (!session_.catalog().is_dbadm(session_.user())) {
+        throw db2lite_msg::not_authorized("EXECUTE", "SYSPROC.MON_GET_CONNECTION");
+    }
+    const std::size_t arguments = at + 2;
+    std::size_t close = arguments;
+    for (int depth = 1; close < end; ++close) {
+        if (tokens[close].is_symbol("(")) {
+            ++depth;
+        } else if (tokens[close].is_symbol(")") && --depth == 0) {
+            break;
+        }
+    }
+    if (close + 1 >= end || !tokens[close + 1].is_symbol(")")) {
+        throw db2lite_msg::syntax_error(db2lite_token_display(tokens[end - 1], parsed_.sql),
+                                        "TABLE (", ")");
+    }
+    space();
+    out_ += db2lite_mon_get_connection_table;
+    out_ += '(';
+    expression(db2lite_token_range{arguments, close});
+    out_ += ')';
+    std::string correlation;
+    i = alias(close + 2, end, correlation);
+    out_ += " AS ";
+    out_ += db2lite_quoted(correlation.empty() ? name : correlation);
+    f.expect_table = false;
+    return i;
+}
+
 std::size_t db2lite_rewriter::table_reference(std::size_t i, std::size_t end, frame& f) {
     const auto& tokens = parsed_.tokens;
+    if (tokens[i].is_word("TABLE") && i + 1 < end && tokens[i + 1].is_symbol("(")) {
+        return table_function(i, end, f);
+    }
     if (!tokens[i].is_name()) {
         throw db2lite_msg::syntax_error(db2lite_token_display(tokens[i], parsed_.sql), "FROM",
                                         "<table-name>");

@@ -46,6 +46,8 @@ class db2lite_rewriter {
     struct frame;
     void emit(db2lite_token_range range, bool name_items);
     std::size_t table_reference(std::size_t i, std::size_t end, frame& f);
+    // TABLE(MON_GET_CONNECTION(...)), the one table function db2lite has.
+    std::size_t table_function(std::size_t i, std::size_t end, frame& f);
     std::size_t alias(std::size_t i, std::size_t end, std::string& alias_out);
     std::size_t name_chain(std::size_t i, std::size_t end);
     bool special_register(std::size_t& i, std::size_t end);
