@@ -48,7 +48,7 @@ std::string wizard_error_handler::user_text(const tk_exception& e) {
 }
 
 void wizard_error_handler::on_internal_error(const tk_exception& e) {
-    const std::string message = e.message();
+    const std::string& message = e.message();
     wizard_on_gui_thread([&] {
         dlg_error_ex dialog(QString::fromLocal8Bit(message.c_str()));
         dialog.exec();

@@ -29,7 +29,8 @@ QMessageBox::StandardButton show_box(QMessageBox::Icon icon, const char* kind, c
 
 }  // namespace
 
-wizard_shell::wizard_shell(QString title, QPixmap icon_source, QPixmap watermark, QPixmap header)
+wizard_shell::wizard_shell(QString title, QPixmap icon_source, QPixmap watermark,
+                           const QPixmap& header)
     : title_(std::move(title)), icon_source_(std::move(icon_source)) {
     if (instance_ != nullptr) {
         throw tk_mail_assertion("..\\TK/tk_singl", 35);

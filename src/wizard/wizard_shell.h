@@ -22,7 +22,7 @@ class wizard_shell : public QWizard {
     static constexpr int id_cancel = 2;
     static constexpr int id_help = 9;
 
-    wizard_shell(QString title, QPixmap icon_source, QPixmap watermark, QPixmap header);
+    wizard_shell(QString title, QPixmap icon_source, QPixmap watermark, const QPixmap& header);
     ~wizard_shell() override;
 
     // One shell per process: a second one is an internal error, as is asking for it when
