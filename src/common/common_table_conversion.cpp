@@ -183,6 +183,15 @@ table_conversion::outcome table_conversion::convert(const std::u16string& name,
     // from the stored spelling, as it does when the list spells it so.
     const std::u16string& access_name = plain_table ? source->name() : name;
     const std::u16string table = destination_name(access_name);
+    // Dropping the table or adding rows to it would spoil the copy another run is making.
+    if (const std::optional<std::u16string> copier = destination_.busy_copier(table)) {
+        TK_WTRACE(3, u"Table %s is being copied by application %s", table.c_str(), copier->c_str());
+        throw tk_exception(
+            tk_wide_to_ansi(u"Another conversion is copying rows into the DB2 table " + table +
+                            u" now (DB2 application " + *copier +
+                            u"): the table is left as it is."),
+            tk_exception::level_error);
+    }
     // A table made from this source by an earlier run, and whether that run finished it.
     std::optional<udb_table_origin> origin = destination_.table_origin(table);
     if (origin && !udb_equal_ignore_case(origin->source, access_name)) {
@@ -196,7 +205,7 @@ table_conversion::outcome table_conversion::convert(const std::u16string& name,
     // Until its last row is in, the table says that its copy did not finish, so that a run
     // cut short (killed, a lost connection) is seen as such by the next one. A table of
     // someone else's that rows are appended to is left without a mark.
-    udb_table_origin mark{access_name, !plain_table, false};
+    udb_table_origin mark{access_name, !plain_table, false, {}};
     const bool marked = !appending || origin.has_value();
     const std::unique_ptr<udb_recordset> destination =
         appending ? destination_.get_table(table, udb_open_append)

@@ -41,6 +41,14 @@ db2_database::db2_database(std::u16string schema, db2_connection& connection,
     }
     connection_.find_tables(name_, u"%", tables_, true);
     try {
+        db2_statement statement(connection_.handle());
+        statement.exec_direct(u"VALUES MON_GET_APPLICATION_ID()");
+        application_id_ = statement.fetch_text().value_or(u"");
+    } catch (const tk_exception& e) {
+        // Unfinished copies are then marked without it, as by a run nobody can check on.
+        TK_TRACE(2, "The connection's application ID cannot be read: %s", e.what());
+    }
+    try {
         read_origins();
     } catch (const tk_exception& e) {
         // Without them every existing table is avoided, as a table of another origin is.
@@ -85,14 +93,68 @@ std::optional<udb_table_origin> db2_database::table_origin(const std::u16string&
 
 void db2_database::set_table_origin(const std::u16string& table, const udb_table_origin& origin) {
     const std::u16string name = uppercase_ ? tk_wstring::to_upper(table) : table;
-    const std::u16string remark = db2_table_remark(origin);
+    udb_table_origin mark = origin;
+    mark.copier = origin.finished ? std::u16string() : application_id_;
+    std::u16string remark = db2_table_remark(mark);
+    if (tk_utf16_to_utf8(remark).size() > db2_remark_max_bytes && !mark.copier.empty()) {
+        mark.copier.clear();
+        remark = db2_table_remark(mark);
+    }
     if (tk_utf16_to_utf8(remark).size() > db2_remark_max_bytes) {
         TK_WTRACE(2, u"The origin of table %s is too long to be kept as its remark", name.c_str());
         return;
     }
     connection_.execute(u"COMMENT ON TABLE " + db2_quoted(name) + u" IS " +
                         db2_string_constant(remark));
-    origins_[name] = origin;
+    origins_[name] = mark;
+}
+
+std::optional<std::u16string> db2_database::read_remark(const std::u16string& name) {
+    try {
+        db2_statement statement(connection_.handle());
+        statement.exec_direct(u"SELECT REMARKS FROM SYSCAT.TABLES WHERE TABSCHEMA = " +
+                              db2_string_constant(tk_wstring::to_upper(name_)) +
+                              u" AND TABNAME = " + db2_string_constant(name));
+        return statement.fetch_text();
+    } catch (const tk_exception& e) {
+        TK_TRACE(2, "The remark of a table cannot be read: %s", e.what());
+        return std::nullopt;
+    }
+}
+
+std::optional<bool> db2_database::is_connected(const std::u16string& application_id) {
+    try {
+        db2_statement statement(connection_.handle());
+        statement.exec_direct(
+            u"SELECT COUNT(*) FROM TABLE(MON_GET_CONNECTION(CAST(NULL AS BIGINT), -2)) AS C "
+            u"WHERE C.APPLICATION_ID = " +
+            db2_string_constant(application_id));
+        return statement.fetch_number().value_or(0) > 0;
+    } catch (const tk_exception& e) {
+        TK_TRACE(2, "DB2 cannot say which applications are connected: %s", e.what());
+        return std::nullopt;
+    }
+}
+
+std::optional<std::u16string> db2_database::busy_copier(const std::u16string& table) {
+    const std::u16string name = uppercase_ ? tk_wstring::to_upper(table) : table;
+    std::optional<udb_table_origin> origin;
+    if (const std::optional<std::u16string> remark = read_remark(name)) {
+        origin = db2_parse_table_remark(*remark);
+    }
+    if (origin) {
+        origins_[name] = *origin;
+    }
+    if (!origin || origin->finished || origin->copier.empty() ||
+        origin->copier == application_id_) {
+        return std::nullopt;
+    }
+    // When DB2 cannot be asked, the copy is taken for one a run left unfinished, as a
+    // copier of unknown connection is: what the re-run does to it is then told as such.
+    if (is_connected(origin->copier).value_or(false)) {
+        return origin->copier;
+    }
+    return std::nullopt;
 }
 
 db2_database::~db2_database() = default;

@@ -47,8 +47,12 @@ class db2_database : public udb_database {
     std::optional<std::u16string> table_made_from(const std::u16string& source) const override;
     std::optional<udb_table_origin> table_origin(const std::u16string& table) const override;
     // A remark longer than DB2 keeps (254 bytes) is not written: the table is then found
-    // by its name alone, as one without a mark.
+    // by its name alone, as one without a mark. An unfinished copy's remark names this
+    // connection's application ID, left out when the remark would be too long with it.
     void set_table_origin(const std::u16string& table, const udb_table_origin& origin) override;
+    // DB2 lists the connections it has (MON_GET_CONNECTION, for DBADM, SQLADM or a grant of
+    // EXECUTE): a copier it does not list is a run that ended without finishing.
+    std::optional<std::u16string> busy_copier(const std::u16string& table) override;
 
     // The typed forms of get_table and get_query.
     std::unique_ptr<db2_recordset> open_table(const std::u16string& table, std::int32_t flags);
@@ -68,6 +72,10 @@ class db2_database : public udb_database {
   private:
     void read_index_names();
     void read_origins();
+    // The remark `name` carries now; none when it has none or it cannot be read.
+    std::optional<std::u16string> read_remark(const std::u16string& name);
+    // Whether DB2 lists a connection of `application_id`; none when it cannot be asked.
+    std::optional<bool> is_connected(const std::u16string& application_id);
     std::unique_ptr<udb_recordset> create(const std::u16string& table, const udb_schema& schema,
                                           const udb_indexes& indexes,
                                           const udb_table_origin* origin);
@@ -77,5 +85,8 @@ class db2_database : public udb_database {
     bool uppercase_ = false;
     // Table name -> the origin its remark names, for the tables of the list that have one.
     std::map<std::u16string, udb_table_origin> origins_;
+    // This connection's application ID (MON_GET_APPLICATION_ID()); empty when DB2 does not
+    // say it.
+    std::u16string application_id_;
     db2_write_settings write_settings_;
 };

@@ -65,6 +65,10 @@ std::optional<udb_table_origin> udb_database::table_origin(const std::u16string&
 
 void udb_database::set_table_origin(const std::u16string&, const udb_table_origin&) {}
 
+std::optional<std::u16string> udb_database::busy_copier(const std::u16string&) {
+    return std::nullopt;
+}
+
 std::unique_ptr<udb_validator> udb_database::table_name_validator(
     const std::vector<std::u16string>& source_tables) const {
     auto validator = std::make_unique<udb_validator>();

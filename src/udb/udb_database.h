@@ -21,6 +21,9 @@ struct udb_table_origin {
     std::u16string source;
     bool query = false;
     bool finished = true;
+    // While the copy is unfinished: the destination's name for the connection of the run
+    // copying it (empty when unknown), so that another run can tell it is still at work.
+    std::u16string copier;
 };
 
 // Open flags the driver passes: a source table or query is opened for reading, an existing
@@ -85,6 +88,10 @@ class udb_database {
     virtual std::optional<udb_table_origin> table_origin(const std::u16string& table) const;
     // Marks `table` as made from `origin`; a destination without marks ignores it.
     virtual void set_table_origin(const std::u16string& table, const udb_table_origin& origin);
+    // The connection of another run that is copying rows into `table` now, as its mark
+    // says and the destination confirms; none when no other run is, or when that cannot be
+    // told. Reads the mark afresh: another run may have set it since this one started.
+    virtual std::optional<std::u16string> busy_copier(const std::u16string& table);
 
     // Where every recordset opened from now on reports the rows the database refused; none
     // by default. The sink outlives the recordsets it is set for.

@@ -4,6 +4,7 @@
 #include "db2/rows/db2_recordset.h"
 #include "db2_test_database.h"
 #include "db2_test_values.h"
+#include "support_odbc.h"
 #include "support_trace_capture.h"
 #include "tk/text/tk_utf.h"
 
@@ -230,18 +231,22 @@ TEST(db2_database, finds_the_tables_a_conversion_made_by_their_remarks) {
     udb_schema s;
     s.add(t_ftd(4, u"A", VT_I4, false, false));
     db.database->create_table_from(u"Order_Details", s, udb_indexes(),
-                                   {u"Order Details", false, false});
-    db.database->create_table_from(u"Big_orders", s, udb_indexes(), {u"Big orders", true, true});
+                                   {u"Order Details", false, false, {}});
+    db.database->create_table_from(u"Big_orders", s, udb_indexes(),
+                                   {u"Big orders", true, true, {}});
     db.database->create_table(u"Own", s, udb_indexes());
     db.run(u"COMMENT ON TABLE \"MRV\".\"Own\" IS 'Copy of customers, kept by hand'");
     // Too long for a remark (over 254 bytes): the table is made, without a mark.
     db.database->create_table_from(u"Long", s, udb_indexes(),
-                                   {std::u16string(120, u'\u00e9'), false, true});
+                                   {std::u16string(120, u'\u00e9'), false, true, {}});
+    // An unfinished copy names the connection copying it.
+    const std::string copier = db.value(u"VALUES MON_GET_APPLICATION_ID()");
     EXPECT_EQ(db.rows(u"SELECT TABNAME, REMARKS FROM SYSCAT.TABLES WHERE TABSCHEMA = 'MRV' "
                       u"ORDER BY TABNAME"),
               (table_rows{{"Big_orders", "Copy of Access query: Big orders"},
                           {"Long", "NULL"},
-                          {"Order_Details", "Unfinished copy of Access table: Order Details"},
+                          {"Order_Details", "Unfinished copy (application " + copier +
+                                                ") of Access table: Order Details"},
                           {"Own", "Copy of customers, kept by hand"}}));
 
     // What a later run's database reads back; names compare without case, as in Access.
@@ -254,8 +259,23 @@ TEST(db2_database, finds_the_tables_a_conversion_made_by_their_remarks) {
     EXPECT_FALSE(unfinished->finished);
     EXPECT_FALSE(unfinished->query);
     EXPECT_EQ(again->table_origin(u"Own"), std::nullopt);
-
-    again->set_table_origin(u"Order_Details", {u"Order Details", false, true});
+    // To the connection copying it the table is its own work; to another, while the first is
+    // still connected, another run's; once the first has gone, a copy left unfinished.
+    EXPECT_EQ(again->busy_copier(u"Order_Details"), std::nullopt);
+    EXPECT_EQ(again->busy_copier(u"Big_orders"), std::nullopt);
+    {
+        odbc_session other(db.fixture.dsn(), db.fixture.user(), db.fixture.password());
+        const db_result id = other.query("VALUES MON_GET_APPLICATION_ID()");
+        ASSERT_EQ(id.rows.size(), 1u);
+        const std::string other_copier = id.rows[0][0].text_value;
+        db.run(u"COMMENT ON TABLE \"MRV\".\"Own\" IS 'Unfinished copy (application " +
+               tk_utf8_to_utf16(other_copier) + u") of Access table: Own'");
+        EXPECT_EQ(again->busy_copier(u"Own"), tk_utf8_to_utf16(other_copier));
+    }
+    EXPECT_EQ(again->busy_copier(u"Own"), std::nullopt);
+    EXPECT_TRUE(again->table_origin(u"Own").has_value());
+    EXPECT_FALSE(again->table_origin(u"Own")->finished);
+    again->set_table_origin(u"Order_Details", {u"Order Details", false, true, {}});
     EXPECT_EQ(db.value(u"SELECT REMARKS FROM SYSCAT.TABLES WHERE TABNAME = 'Order_Details'"),
               "Copy of Access table: Order Details");
     EXPECT_TRUE(again->delete_tab(u"Order_Details"));

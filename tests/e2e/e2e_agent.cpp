@@ -44,6 +44,11 @@ std::unique_ptr<started_process> agent_destination::start_convert(
     return std::make_unique<started_process>(MRVAGENT_PATH, with_destination(arguments), options());
 }
 
+std::unique_ptr<started_process> agent_destination::start(
+    const std::vector<std::string>& arguments) const {
+    return std::make_unique<started_process>(MRVAGENT_PATH, arguments, options());
+}
+
 std::string agent_destination::table_list(const std::string& file,
                                           const std::vector<std::string>& names) const {
     std::string text;

@@ -24,6 +24,8 @@ class agent_destination {
     process_result run(const std::vector<std::string>& arguments) const;
     // convert's run, started and left running: the caller waits for it or kills it.
     std::unique_ptr<started_process> start_convert(const std::vector<std::string>& arguments) const;
+    // run's, started and left running.
+    std::unique_ptr<started_process> start(const std::vector<std::string>& arguments) const;
 
     // Writes a table-list file (one name a line) into the working folder; returns its path.
     std::string table_list(const std::string& file, const std::vector<std::string>& names) const;

@@ -1,11 +1,12 @@
-// Two runs of the agent into one schema at the same time. However their statements
-// interleave, no row is lost and neither run claims more than it did: a run that exits
-// with 0 converted every row of its tables, and one that lost a race says so.
+// Two runs of the agent into one schema at the same time. A run leaves alone a table another
+// run is copying into (its remark names that run's connection, which DB2 still lists), and
+// however their statements interleave, neither run claims more than it did: a run that
+// exits with 0 converted every row of its tables, and one that lost a race says so.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
-#include <regex>
+#include <fstream>
 #include <thread>
 
 #include "e2e_agent.h"
@@ -13,41 +14,68 @@
 
 namespace {
 
-// A run that exits with 0 has landed every row and had none refused.
-void expect_an_honest_verdict(const process_result& result, long long rows) {
-    const std::regex summary(
-        "Summary: [0-9]+ tables converted, [0-9]+ failed, [0-9]+ skipped; "
-        "([0-9]+) rows landed, ([0-9]+) refused\n$");
-    std::smatch match;
-    ASSERT_TRUE(std::regex_search(result.out, match, summary)) << result.out << result.err;
-    if (result.exit_code == 0) {
-        EXPECT_EQ(match[1].str(), std::to_string(rows));
-        EXPECT_EQ(match[2].str(), "0");
-    } else {
-        EXPECT_EQ(result.exit_code, 1) << result.out << result.err;
+// The destination's data source again under another name, each round trip delayed by
+// `milliseconds`: a run through it is still copying when a second run comes.
+std::string slow_data_source(const agent_destination& destination, int milliseconds) {
+    const std::string dsn = destination.database().dsn();
+    const std::string ini = destination.database().folder() + "/odbc.ini";
+    std::ifstream in(ini);
+    std::string line;
+    std::string section;
+    bool inside = false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line[0] == '[') {
+            inside = line == "[" + dsn + "]";
+            continue;
+        }
+        if (inside && !line.empty()) {
+            section += line + "\n";
+        }
     }
+    const std::string slow = dsn + "_SLOW";
+    std::ofstream(ini, std::ios::app) << "\n[" << slow << "]\n"
+                                      << section << "RoundTripDelay=" << milliseconds << "\n";
+    return slow;
 }
 
-TEST(concurrent_runs, a_second_run_over_a_table_being_converted_loses_no_row) {
+TEST(concurrent_runs, a_second_run_leaves_a_table_another_run_is_copying_alone) {
     agent_destination destination;
     const std::vector<std::string> arguments = {
-        "--src=" + fixture_path("big.mdb"), "--schema=big", "--mode=0",
-        "--tab_file=" + destination.table_list("t.txt", {"Facts"})};
+        "--src=" + fixture_path("big.mdb"),
+        "--schema=big",
+        "--mode=0",
+        "--tab_file=" + destination.table_list("t.txt", {"Facts"}),
+        "--user=" + destination.database().user(),
+        "--pswd=" + destination.database().password()};
     odbc_session& db = destination.session();
-    const std::unique_ptr<started_process> first = destination.start_convert(arguments);
-    // The second starts once the first has rows in its table.
+    std::vector<std::string> slow = arguments;
+    slow.push_back("--dest=" + slow_data_source(destination, 1));
+    const std::unique_ptr<started_process> first = destination.start(slow);
+    // The second starts once the first has made its table and is copying into it.
     while (!first->ended() &&
-           db.scalar("SELECT COUNT(*) FROM SYSCAT.TABLES WHERE TABSCHEMA = 'BIG'") == 0) {
+           db.scalar("SELECT COUNT(*) FROM SYSCAT.TABLES WHERE TABSCHEMA = 'BIG' AND "
+                     "REMARKS LIKE 'Unfinished copy (application %'") == 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    const std::unique_ptr<started_process> second = destination.start_convert(arguments);
+    ASSERT_FALSE(first->ended()) << first->wait().out;
+    std::vector<std::string> again = arguments;
+    again.push_back("--dest=" + destination.database().dsn());
+    const process_result second = destination.run(again);
     const process_result first_result = first->wait();
-    const process_result second_result = second->wait();
 
-    expect_an_honest_verdict(first_result, 300000);
-    expect_an_honest_verdict(second_result, 300000);
-    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM BIG.\"Facts\""), 300000)
-        << first_result.out << second_result.out;
+    // Nothing converted: the run's exit code says so.
+    EXPECT_EQ(second.exit_code, 255) << second.out << second.err;
+    const std::string refusal =
+        "Facts: Another conversion is copying rows into the DB2 table Facts now (DB2 application "
+        "*LOCAL.";
+    EXPECT_NE(second.out.find(refusal), std::string::npos) << second.out;
+    EXPECT_NE(second.out.find("): the table is left as it is."), std::string::npos) << second.out;
+    EXPECT_NE(second.out.find(summary_line(0, 1, 0, 0, 0)), std::string::npos) << second.out;
+
+    EXPECT_EQ(first_result.exit_code, 0) << first_result.out << first_result.err;
+    EXPECT_NE(first_result.out.find(summary_line(1, 0, 0, 300000, 0)), std::string::npos)
+        << first_result.out;
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM BIG.\"Facts\""), 300000);
     EXPECT_EQ(db.scalar("SELECT COUNT(DISTINCT \"ID\") FROM BIG.\"Facts\""), 300000);
 }
 

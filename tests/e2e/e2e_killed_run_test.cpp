@@ -59,7 +59,10 @@ TEST_P(killed_run_test, is_mended_by_the_next_run) {
         run->signal(SIGKILL);
         EXPECT_EQ(run->wait().exit_code, 1000 + SIGKILL);
     }
-    EXPECT_EQ(facts_remark(db), "Unfinished copy of Access table: Facts");
+    // The remark names the killed run's connection, which DB2 no longer lists.
+    const std::string left = facts_remark(db).value_or("");
+    EXPECT_EQ(left.rfind("Unfinished copy (application *LOCAL.", 0), 0u) << left;
+    EXPECT_TRUE(left.ends_with(") of Access table: Facts")) << left;
     const std::int64_t landed_before = facts_count(db);
     EXPECT_LT(landed_before, facts_rows);
 

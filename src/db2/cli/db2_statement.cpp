@@ -1,5 +1,7 @@
 #include "db2/cli/db2_statement.h"
 
+#include <algorithm>
+
 #include "db2/cli/db2_diagnostics.h"
 
 db2_statement::db2_statement(SQLHDBC connection) {
@@ -27,6 +29,17 @@ std::optional<std::int64_t> db2_statement::fetch_number() {
         return std::nullopt;
     }
     return number;
+}
+
+std::optional<std::u16string> db2_statement::fetch_text() {
+    char16_t text[256] = {};
+    SQLLEN indicator = 0;
+    check(SQLBindCol(handle_, 1, SQL_C_WCHAR, text, sizeof text, &indicator));
+    if (SQLFetch(handle_) != SQL_SUCCESS || indicator == SQL_NULL_DATA || indicator < 0) {
+        return std::nullopt;
+    }
+    const auto units = std::min<std::size_t>(static_cast<std::size_t>(indicator) / 2, 255);
+    return std::u16string(text, units);
 }
 
 void db2_statement::release() noexcept {

@@ -24,6 +24,8 @@ class db2_statement {
     // The first column of the first row of the executed query, as a number; nothing when
     // there is no row or the value is NULL.
     std::optional<std::int64_t> fetch_number();
+    // The same as text of at most 255 characters.
+    std::optional<std::u16string> fetch_text();
     // Closes the cursor, unbinds the columns and frees the handle.
     void release() noexcept;
 
