@@ -42,12 +42,38 @@ bool db2_batch_writer::held() const {
     });
 }
 
+std::size_t db2_batch_writer::ended_prefix() const {
+    std::size_t ended = 0;
+    for (const entry& e : entries_) {
+        if (e.status != state::done && !(failed_ && e.status == state::waiting)) {
+            break;
+        }
+        ++ended;
+    }
+    return ended;
+}
+
+bool db2_batch_writer::awaited_ended() const {
+    return entries_.empty() || ended_prefix() >= std::min(awaited_, entries_.size()) || held();
+}
+
+void db2_batch_writer::await_sent(std::size_t count) {
+    std::unique_lock lock(mutex_);
+    awaited_ = std::max<std::size_t>(count, 1);
+    changed_.wait(lock, [this] { return awaited_ended(); });
+    awaited_ = 0;
+}
+
+bool db2_batch_writer::oldest_ended() const {
+    const std::lock_guard lock(mutex_);
+    return ended_prefix() > 0;
+}
+
 db2_batch_writer::result db2_batch_writer::collect_oldest() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] {
-        return entries_.empty() || entries_.front().status == state::done ||
-               (failed_ && entries_.front().status == state::waiting);
-    });
+    awaited_ = 1;
+    changed_.wait(lock, [this] { return entries_.empty() || ended_prefix() > 0; });
+    awaited_ = 0;
     if (entries_.empty()) {
         return result{};
     }
@@ -65,10 +91,12 @@ db2_batch_writer::result db2_batch_writer::collect_oldest() {
 void db2_batch_writer::discard_pending() {
     std::unique_lock lock(mutex_);
     std::erase_if(entries_, [](const entry& e) { return e.status == state::waiting; });
+    awaited_ = entries_.size();
     changed_.wait(lock, [this] {
         return std::none_of(entries_.begin(), entries_.end(),
                             [](const entry& e) { return e.status == state::running; });
     });
+    awaited_ = 0;
     for (const entry& e : entries_) {
         for (const db2_refused_row& row : e.outcome.refused) {
             TK_TRACE(3, "Record %d was refused after the copy had ended: %s",
@@ -116,6 +144,8 @@ void db2_batch_writer::run() {
         }
         ran->outcome = std::move(outcome);
         ran->status = state::done;
-        changed_.notify_all();
+        if (awaited_ != 0 && awaited_ended()) {
+            changed_.notify_all();
+        }
     }
 }

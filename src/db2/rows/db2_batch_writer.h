@@ -43,6 +43,11 @@ class db2_batch_writer {
     std::size_t pending() const;
     // The oldest block handed over, once its execution has ended.
     result collect_oldest();
+    // Waits until the oldest `count` blocks handed over have ended, or the sending stopped
+    // (a failure, refused rows the caller must see first).
+    void await_sent(std::size_t count);
+    // Whether collect_oldest would return at once.
+    bool oldest_ended() const;
     // Drops every block not collected: those not started are never sent; waits for the one
     // being sent, whose refusals only reach the trace log.
     void discard_pending();
@@ -59,6 +64,9 @@ class db2_batch_writer {
     void run();
     // Whether a finished block waits for the caller before the next may go.
     bool held() const;
+    // Blocks at the front that have ended, or whose turn will not come (after a failure).
+    std::size_t ended_prefix() const;
+    bool awaited_ended() const;
 
     db2_cache& cache_;
     mutable std::mutex mutex_;
@@ -66,5 +74,8 @@ class db2_batch_writer {
     std::deque<entry> entries_;
     bool failed_ = false;
     bool ending_ = false;
+    // Blocks the caller waits for to end (0: it does not wait): the thread wakes it only
+    // then, not after every block.
+    std::size_t awaited_ = 0;
     std::thread thread_;
 };

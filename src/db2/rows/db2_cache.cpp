@@ -75,10 +75,13 @@ void db2_cache::allocate(const udb_schema& schema, const std::vector<SQLSMALLINT
                          const std::vector<std::uint32_t>& lengths, std::size_t banks) {
     TK_TRACE(1, "db2_cache::allocate");
     release_columns();
+    const std::size_t bytes_per_row = row_bytes(schema, sql_types, lengths);
     if (rows_ > rows_per_batch) {
-        limit_rows(schema, sql_types, lengths);
+        limit_rows(bytes_per_row);
     }
-    banks_ = std::max<std::size_t>(banks, 1);
+    const std::size_t fitting_banks =
+        max_banks_bytes / std::max<std::size_t>(rows_ * bytes_per_row, 1);
+    banks_ = std::max<std::size_t>(std::min(banks, std::max<std::size_t>(fitting_banks, 3)), 1);
     pieces_.assign(banks_, db2_pieces());
     row_status_.assign(rows_, status_unset);
     record_numbers_.assign(rows_ * banks_, 0);
@@ -95,25 +98,30 @@ void db2_cache::allocate(const udb_schema& schema, const std::vector<SQLSMALLINT
     fetch_rows_ = rows_;
 }
 
-void db2_cache::limit_rows(const udb_schema& schema, const std::vector<SQLSMALLINT>& sql_types,
-                           const std::vector<std::uint32_t>& lengths) {
-    std::size_t row_bytes = 0;
+std::size_t db2_cache::row_bytes(const udb_schema& schema,
+                                 const std::vector<SQLSMALLINT>& sql_types,
+                                 const std::vector<std::uint32_t>& lengths) {
+    std::size_t bytes = 0;
     db2_pieces unused;
     for (std::size_t i = 0; i < schema.size(); ++i) {
         const t_ftd& field = schema[i];
         const db2_cache_column probe(
             unused, i, field.name, i < lengths.size() ? lengths[i] : field.size,
             i < sql_types.size() ? sql_types[i] : SQL_WVARCHAR, field.type_detail, 1);
-        row_bytes += probe.element_size() + sizeof(SQLLEN);
+        bytes += probe.element_size() + sizeof(SQLLEN);
     }
+    return bytes;
+}
+
+void db2_cache::limit_rows(std::size_t bytes_per_row) {
     const std::size_t fitting =
-        std::max<std::size_t>(max_block_bytes / std::max<std::size_t>(row_bytes, 1), 1);
+        std::max<std::size_t>(max_block_bytes / std::max<std::size_t>(bytes_per_row, 1), 1);
     if (fitting < rows_) {
         TK_TRACE(3,
                  "Rows of %d bytes go in arrays of %d rows, not %d: a larger array would take "
                  "more than %d MB",
-                 static_cast<int>(row_bytes), static_cast<int>(fitting), static_cast<int>(rows_),
-                 static_cast<int>(max_block_bytes >> 20));
+                 static_cast<int>(bytes_per_row), static_cast<int>(fitting),
+                 static_cast<int>(rows_), static_cast<int>(max_block_bytes >> 20));
         rows_ = fitting;
     }
 }

@@ -34,6 +34,8 @@ class db2_cache {
     // Arrays larger than the default are made smaller when one block of them would take
     // more memory than this (wide text columns): memory stays bounded whatever the setting.
     static constexpr std::size_t max_block_bytes = std::size_t{16} << 20;
+    // All blocks together stay within three of the largest.
+    static constexpr std::size_t max_banks_bytes = 3 * max_block_bytes;
 
     explicit db2_cache(std::size_t rows = rows_per_batch);
     ~db2_cache();
@@ -42,7 +44,8 @@ class db2_cache {
 
     // One column per field, with the SQL type each was described with and its length
     // (characters for text, bytes for binary; the field's size where none is given).
-    // Written rows go into `banks` blocks of rows(): one is filled while others are sent.
+    // Written rows go into `banks` blocks of rows(): one is filled while others are sent;
+    // fewer (not under 3) when that many would take more than max_banks_bytes.
     void allocate(const udb_schema& schema, const std::vector<SQLSMALLINT>& sql_types,
                   const std::vector<std::uint32_t>& lengths = {}, std::size_t banks = 1);
     // The rows of a block from the next allocate on (at least 1).
@@ -103,8 +106,11 @@ class db2_cache {
     using piece = db2_pieces::piece;
 
     void set_paramset_size(std::size_t count);
-    void limit_rows(const udb_schema& schema, const std::vector<SQLSMALLINT>& sql_types,
-                    const std::vector<std::uint32_t>& lengths);
+    // The bytes one row takes in a block.
+    static std::size_t row_bytes(const udb_schema& schema,
+                                 const std::vector<SQLSMALLINT>& sql_types,
+                                 const std::vector<std::uint32_t>& lengths);
+    void limit_rows(std::size_t bytes_per_row);
     // SQLExecute with the data-at-execution dialogue; `only_row` restricts the pieces sent
     // to one row (a row executed by itself). Returns the final code.
     struct execution {

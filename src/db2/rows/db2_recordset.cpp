@@ -20,6 +20,8 @@ namespace {
 constexpr std::size_t name_capacity = 129;
 constexpr std::size_t default_capacity = 4001;
 constexpr std::size_t described_name_capacity = 258;
+// Blocks of rows between the reading and the sending thread when they are small.
+constexpr std::size_t pipeline_banks = 8;
 
 std::int32_t date_kind_of_subcode(SQLSMALLINT subcode) {
     switch (subcode) {
@@ -375,9 +377,10 @@ void db2_recordset::start_insert() {
         deinit_cursor();
         disable_all_identities();
         cache_.set_rows(write_.array_size);
-        // Three blocks: one filled, one being sent, one ready; memory stays that of three
+        // A few blocks: one filled while the others are sent; memory stays that of a few
         // arrays whatever the table's size.
-        cache_.allocate(schema_, sql_types_, column_lengths_, write_.pipelined ? 3 : 1);
+        cache_.allocate(schema_, sql_types_, column_lengths_,
+                        write_.pipelined ? pipeline_banks : 1);
         cache_.prepare_insert(connection_.handle(), name_);
     } catch (const tk_exception& e) {
         // Without identities switched off or a prepared INSERT no row can go in: a
@@ -429,8 +432,12 @@ void db2_recordset::send_rows(std::size_t count) {
     writer_->submit(fill_bank_, count);
     fill_bank_ = (fill_bank_ + 1) % cache_.banks();
     if (writer_->pending() >= cache_.banks()) {
-        // The next block to fill is the oldest one handed over.
-        collect_one();
+        // The next block to fill is the oldest one handed over. Reading waits until half
+        // the blocks are sent, not one: waking a thread costs more than a block's rows.
+        writer_->await_sent((cache_.banks() + 1) / 2);
+        do {
+            collect_one();
+        } while (writer_->pending() > 0 && writer_->oldest_ended());
     }
 }
 
