@@ -79,9 +79,8 @@ void db2_cache::allocate(const udb_schema& schema, const std::vector<SQLSMALLINT
     if (rows_ > rows_per_batch) {
         limit_rows(bytes_per_row);
     }
-    const std::size_t fitting_banks =
-        max_banks_bytes / std::max<std::size_t>(rows_ * bytes_per_row, 1);
-    banks_ = std::max<std::size_t>(std::min(banks, std::max<std::size_t>(fitting_banks, 3)), 1);
+    const bool small_blocks = banks * rows_ * bytes_per_row <= many_banks_bytes;
+    banks_ = std::max<std::size_t>(small_blocks ? banks : std::min<std::size_t>(banks, 3), 1);
     pieces_.assign(banks_, db2_pieces());
     row_status_.assign(rows_, status_unset);
     record_numbers_.assign(rows_ * banks_, 0);

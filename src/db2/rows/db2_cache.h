@@ -34,8 +34,9 @@ class db2_cache {
     // Arrays larger than the default are made smaller when one block of them would take
     // more memory than this (wide text columns): memory stays bounded whatever the setting.
     static constexpr std::size_t max_block_bytes = std::size_t{16} << 20;
-    // All blocks together stay within three of the largest.
-    static constexpr std::size_t max_banks_bytes = 3 * max_block_bytes;
+    // More than three blocks only while they take no more than this together: a few large
+    // arrays already make the hand-overs between the threads rare.
+    static constexpr std::size_t many_banks_bytes = std::size_t{8} << 20;
 
     explicit db2_cache(std::size_t rows = rows_per_batch);
     ~db2_cache();
@@ -45,7 +46,7 @@ class db2_cache {
     // One column per field, with the SQL type each was described with and its length
     // (characters for text, bytes for binary; the field's size where none is given).
     // Written rows go into `banks` blocks of rows(): one is filled while others are sent;
-    // fewer (not under 3) when that many would take more than max_banks_bytes.
+    // three when more would take over many_banks_bytes.
     void allocate(const udb_schema& schema, const std::vector<SQLSMALLINT>& sql_types,
                   const std::vector<std::uint32_t>& lengths = {}, std::size_t banks = 1);
     // The rows of a block from the next allocate on (at least 1).
