@@ -17,6 +17,8 @@
 
 #include "engine/db2lite_database.h"
 
+#include "bench_odbc.h"
+
 namespace {
 
 constexpr int batch = 100;
@@ -46,18 +48,6 @@ struct row_source {
     }
 };
 
-void check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, const char* what) {
-    if (SQL_SUCCEEDED(rc)) {
-        return;
-    }
-    SQLCHAR state[6] = {};
-    SQLCHAR message[1024] = {};
-    SQLINTEGER native = 0;
-    SQLSMALLINT length = 0;
-    SQLGetDiagRec(type, handle, 1, state, &native, message, sizeof message, &length);
-    throw std::runtime_error(std::string(what) + ": " + reinterpret_cast<char*>(message));
-}
-
 void widen(const char* text, int length, char16_t* out) {
     for (int k = 0; k < length; ++k) {
         out[k] = static_cast<char16_t>(text[k]);
@@ -74,12 +64,13 @@ double insert_through_db2lite(const std::string& file, long rows) {
     SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
     std::string connect = std::string("DRIVER=") + DB2LITE_DRIVER_PATH + ";DATABASE=" + file +
                           ";UID=bench;PWD=bench-password";
-    check(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(connect.data()), SQL_NTS,
-                           nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
-          SQL_HANDLE_DBC, dbc, "connect");
+    bench_odbc_check(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(connect.data()),
+                                      SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
+                     SQL_HANDLE_DBC, dbc, "connect");
     SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
-    check(SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(create_table)), SQL_NTS),
-          SQL_HANDLE_STMT, stmt, "create");
+    bench_odbc_check(
+        SQLExecDirect(stmt, reinterpret_cast<SQLCHAR*>(const_cast<char*>(create_table)), SQL_NTS),
+        SQL_HANDLE_STMT, stmt, "create");
 
     static SQLINTEGER id[batch];
     static char16_t name[batch][41];
@@ -98,7 +89,7 @@ double insert_through_db2lite(const std::string& file, long rows) {
         data_length[r] = 8;
     }
     const auto start = std::chrono::steady_clock::now();
-    check(
+    bench_odbc_check(
         SQLPrepare(stmt,
                    reinterpret_cast<SQLCHAR*>(const_cast<char*>(
                        "INSERT INTO \"FACTS\"(\"ID\", \"NAME\", \"AMOUNT\", \"QTY\", \"BIG\", "
@@ -144,7 +135,7 @@ double insert_through_db2lite(const std::string& file, long rows) {
             SQLSetStmtAttr(stmt, SQL_ATTR_PARAMSET_SIZE,
                            reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(n)), 0);
         }
-        check(SQLExecute(stmt), SQL_HANDLE_STMT, stmt, "insert");
+        bench_odbc_check(SQLExecute(stmt), SQL_HANDLE_STMT, stmt, "insert");
     }
     const auto end = std::chrono::steady_clock::now();
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);

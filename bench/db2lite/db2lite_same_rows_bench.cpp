@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "bench_odbc.h"
+
 namespace {
 
 constexpr SQLSMALLINT graphic = -95;
@@ -31,18 +33,6 @@ constexpr SQLSMALLINT clob = -99;
 constexpr SQLSMALLINT dbclob = -350;
 // Large objects up to this travel in the array, as the conversion sends them.
 constexpr SQLULEN inline_large = 255;
-
-void check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, const std::string& what) {
-    if (SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA) {
-        return;
-    }
-    SQLCHAR state[6] = {};
-    SQLCHAR message[1024] = {};
-    SQLINTEGER native = 0;
-    SQLSMALLINT length = 0;
-    SQLGetDiagRec(type, handle, 1, state, &native, message, sizeof message, &length);
-    throw std::runtime_error(what + ": " + reinterpret_cast<char*>(message));
-}
 
 struct column {
     std::string name;
@@ -137,7 +127,8 @@ std::vector<std::string> key_statements(SQLHDBC dbc, const std::string& schema,
     const std::string query =
         "SELECT COLNAMES, UNIQUERULE FROM SYSCAT.INDEXES WHERE TABSCHEMA = '" + schema +
         "' AND TABNAME = '" + table + "' ORDER BY INDNAME";
-    check(SQLExecDirect(stmt, (SQLCHAR*)query.c_str(), SQL_NTS), SQL_HANDLE_STMT, stmt, query);
+    bench_odbc_check(SQLExecDirect(stmt, (SQLCHAR*)query.c_str(), SQL_NTS), SQL_HANDLE_STMT, stmt,
+                     query);
     std::vector<std::string> statements;
     SQLCHAR names[1024] = {};
     SQLCHAR rule[2] = {};
@@ -188,15 +179,16 @@ int main(int argc, char** argv) {
         SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
         SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
         const auto connect = [&] {
-            check(SQLConnect(dbc, (SQLCHAR*)dsn.c_str(), SQL_NTS, (SQLCHAR*)user.c_str(), SQL_NTS,
-                             (SQLCHAR*)password.c_str(), SQL_NTS),
-                  SQL_HANDLE_DBC, dbc, "connect");
+            bench_odbc_check(SQLConnect(dbc, (SQLCHAR*)dsn.c_str(), SQL_NTS, (SQLCHAR*)user.c_str(),
+                                        SQL_NTS, (SQLCHAR*)password.c_str(), SQL_NTS),
+                             SQL_HANDLE_DBC, dbc, "connect");
         };
         connect();
         SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
         const std::string source = schema + ".\"" + table + "\"";
-        check(SQLExecDirect(stmt, (SQLCHAR*)("SELECT * FROM " + source).c_str(), SQL_NTS),
-              SQL_HANDLE_STMT, stmt, "select");
+        bench_odbc_check(
+            SQLExecDirect(stmt, (SQLCHAR*)("SELECT * FROM " + source).c_str(), SQL_NTS),
+            SQL_HANDLE_STMT, stmt, "select");
         SQLSMALLINT count = 0;
         SQLNumResultCols(stmt, &count);
         std::vector<column> columns(static_cast<std::size_t>(count));
@@ -204,9 +196,9 @@ int main(int argc, char** argv) {
             SQLCHAR name[256] = {};
             SQLSMALLINT name_length = 0, nullable = 0;
             column& c = columns[i];
-            check(SQLDescribeCol(stmt, i + 1, name, sizeof name, &name_length, &c.sql_type, &c.size,
-                                 &c.digits, &nullable),
-                  SQL_HANDLE_STMT, stmt, "describe");
+            bench_odbc_check(SQLDescribeCol(stmt, i + 1, name, sizeof name, &name_length,
+                                            &c.sql_type, &c.size, &c.digits, &nullable),
+                             SQL_HANDLE_STMT, stmt, "describe");
             c.name = reinterpret_cast<char*>(name);
             choose_exchange(c);
             if (nullable == SQL_NO_NULLS) {
@@ -226,15 +218,15 @@ int main(int argc, char** argv) {
                 next.indicators.emplace_back(array);
             }
             for (SQLUSMALLINT i = 0; i < count; ++i) {
-                check(SQLBindCol(stmt, i + 1, columns[i].c_type, next.values[i].data(),
-                                 columns[i].element, next.indicators[i].data()),
-                      SQL_HANDLE_STMT, stmt, "bind");
+                bench_odbc_check(SQLBindCol(stmt, i + 1, columns[i].c_type, next.values[i].data(),
+                                            columns[i].element, next.indicators[i].data()),
+                                 SQL_HANDLE_STMT, stmt, "bind");
             }
             const SQLRETURN rc = SQLFetch(stmt);
             if (rc == SQL_NO_DATA || fetched == 0) {
                 break;
             }
-            check(rc, SQL_HANDLE_STMT, stmt, "fetch");
+            bench_odbc_check(rc, SQL_HANDLE_STMT, stmt, "fetch");
             next.rows = fetched;
             rows += fetched;
             chunks.push_back(std::move(next));
@@ -250,18 +242,18 @@ int main(int argc, char** argv) {
             insert += i ? ", ?" : "?";
         }
         SQLExecDirect(stmt, (SQLCHAR*)("DROP TABLE " + copy).c_str(), SQL_NTS);
-        check(SQLExecDirect(stmt, (SQLCHAR*)(create + ")").c_str(), SQL_NTS), SQL_HANDLE_STMT, stmt,
-              "create");
+        bench_odbc_check(SQLExecDirect(stmt, (SQLCHAR*)(create + ")").c_str(), SQL_NTS),
+                         SQL_HANDLE_STMT, stmt, "create");
         if (keys) {
             for (const std::string& ddl : key_statements(dbc, schema, table, copy)) {
-                check(SQLExecDirect(stmt, (SQLCHAR*)ddl.c_str(), SQL_NTS), SQL_HANDLE_STMT, stmt,
-                      ddl);
+                bench_odbc_check(SQLExecDirect(stmt, (SQLCHAR*)ddl.c_str(), SQL_NTS),
+                                 SQL_HANDLE_STMT, stmt, ddl);
             }
         }
         const auto start = std::chrono::steady_clock::now();
         const double cpu_start = cpu_seconds();
-        check(SQLPrepare(stmt, (SQLCHAR*)(insert + ")").c_str(), SQL_NTS), SQL_HANDLE_STMT, stmt,
-              "prepare");
+        bench_odbc_check(SQLPrepare(stmt, (SQLCHAR*)(insert + ")").c_str(), SQL_NTS),
+                         SQL_HANDLE_STMT, stmt, "prepare");
         SQLULEN size = 0;
         for (const chunk& rows_of : chunks) {
             if (rows_of.rows != size) {
@@ -270,13 +262,13 @@ int main(int argc, char** argv) {
             }
             for (SQLUSMALLINT i = 0; i < count; ++i) {
                 const column& c = columns[i];
-                check(
+                bench_odbc_check(
                     SQLBindParameter(stmt, i + 1, SQL_PARAM_INPUT, c.c_type, c.sql_type, c.size,
                                      c.digits, const_cast<unsigned char*>(rows_of.values[i].data()),
                                      c.element, const_cast<SQLLEN*>(rows_of.indicators[i].data())),
                     SQL_HANDLE_STMT, stmt, "bind parameter");
             }
-            check(SQLExecute(stmt), SQL_HANDLE_STMT, stmt, "insert");
+            bench_odbc_check(SQLExecute(stmt), SQL_HANDLE_STMT, stmt, "insert");
         }
         SQLFreeHandle(SQL_HANDLE_STMT, stmt);
         SQLDisconnect(dbc);

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <sstream>
@@ -26,24 +25,6 @@ std::string folder_of(const std::string& database) {
     std::string folder = std::string(real) + "-applications";
     std::free(real);
     return folder;
-}
-
-// The short name the process was started by, as DB2 shows the application's name.
-std::string program_name() {
-    char name[64] = {};
-    FILE* comm = std::fopen("/proc/self/comm", "re");
-    if (comm == nullptr) {
-        return {};
-    }
-    if (std::fgets(name, sizeof name, comm) == nullptr) {
-        name[0] = '\0';
-    }
-    std::fclose(comm);
-    std::string text(name);
-    while (!text.empty() && text.back() == '\n') {
-        text.pop_back();
-    }
-    return text;
 }
 
 std::string describe(const db2lite_application_info& info) {
@@ -127,11 +108,11 @@ db2lite_application::db2lite_application(const std::string& database, const std:
     const std::int64_t pid = ::getpid();
     // DB2's handles are small numbers: the process and its connection count fit an INTEGER.
     const std::int64_t first = pid * 100 + (connections++ % 100);
-    info_.handle = first;
     info_.user = user;
     info_.client_pid = pid;
     info_.connected_at = static_cast<std::int64_t>(std::time(nullptr));
-    info_.name = program_name();
+    // The short name the process was started by, as DB2 shows the application's name.
+    info_.name = program_invocation_short_name;
     char stamp[16] = {};
     const std::time_t now = static_cast<std::time_t>(info_.connected_at);
     std::tm utc{};
