@@ -54,7 +54,11 @@ for t in $targets; do
         echo "fuzz_$t: ${runs:-?} inputs in ${seconds}s (${speed:-?}/s), no failure"
     else
         echo "fuzz_$t: FAILED (exit $rc) after ${runs:-?} inputs; see $log and $artifacts" >&2
-        grep -m3 -E "ERROR|SUMMARY|Test unit written" "$log" >&2 || true
+        # What failed and where: the report from its first line, the stack's frames in our
+        # code, and the input kept.
+        grep -m1 -B3 -A2 -E "^==[0-9]+== ?ERROR|^ERROR:" "$log" >&2 || true
+        grep -E "^ +#[0-9]+ .* (/[^ ]*)?/(src|db2lite|fuzz)/" "$log" | head -12 >&2 || true
+        grep -m1 "Test unit written" "$log" >&2 || true
         status=1
     fi
 done

@@ -196,8 +196,12 @@ std::vector<jet_relation_row> jet_database::relation_rows() const {
     const auto required = [&](std::u16string_view name) {
         const int index = field_index(cursor, name);
         if (index < 0) {
-            // Every MSysRelationships has these columns; one without is not Access's.
-            throw tk_mail_assertion("dao_db", __LINE__);
+            // Every MSysRelationships Access writes has these columns: a file without one is
+            // damaged, not a fault of ours.
+            jet_raise(
+                file_->errors.get(),
+                jet_error::table_damaged("MSysRelationships",
+                                         "it has no column '" + tk_utf16_to_utf8(name) + "'"));
         }
         return static_cast<std::size_t>(index);
     };

@@ -38,6 +38,13 @@ struct table_page {
     std::size_t first_entry() const { return at(63 + u32(bytes, at(51)) * 12); }
     // The offset of the entry of the column of that name (ASCII names only).
     std::size_t column_entry(const std::string& name) const {
+        return first_entry() + find_column(name).first * 25;
+    }
+    // The offset of the first character of that column's name, stored as UCS-2.
+    std::size_t column_name(const std::string& name) const { return find_column(name).second; }
+
+  private:
+    std::pair<std::size_t, std::size_t> find_column(const std::string& name) const {
         std::size_t names = first_entry() + column_count() * 25;
         for (std::size_t i = 0; i < column_count(); ++i) {
             const std::size_t length = u16(bytes, names);
@@ -46,7 +53,7 @@ struct table_page {
                 text += static_cast<char>(bytes[names + 2 + 2 * c]);
             }
             if (text == name) {
-                return first_entry() + i * 25;
+                return {i, names + 2};
             }
             names += 2 + length;
         }
@@ -176,5 +183,35 @@ TEST(jet_damage, a_table_whose_structures_disagree_fails_as_damaged) {
                 << e.message();
             EXPECT_NE(e.message().find(c.message), std::string::npos) << e.message();
         }
+    }
+}
+
+// The relationships are read from MSysRelationships by its columns' names: a file whose
+// table lacks one is damaged, and says so, rather than stopping as an internal error.
+TEST(jet_damage, relationships_without_one_of_their_columns_fail_as_damaged) {
+    std::vector<std::uint8_t> bytes = read_bytes(access_fixture("demo.mdb"));
+    std::uint32_t page = 0;
+    {
+        scratch_file sound(bytes);
+        auto engine = jet_engine::create(3);
+        auto database = engine->open_database(sound.path(), false, true, u"");
+        ASSERT_FALSE(database->relations().empty());
+        page = database->tabledef(u"MSysRelationships").page();
+    }
+    // szColumn becomes szColumX.
+    const std::size_t name = table_page{bytes, page}.column_name("szColumn");
+    bytes[name + 2 * 7] = 'X';
+    scratch_file damaged(bytes);
+    auto engine = jet_engine::create(3);
+    auto database = engine->open_database(damaged.path(), false, true, u"");
+    try {
+        (void)database->relations();
+        ADD_FAILURE() << "the relationships were read";
+    } catch (const jet_exception& e) {
+        EXPECT_EQ(e.number(), jet_error_number::cannot_open_corrupt);
+        EXPECT_NE(e.message().find("The table 'MSysRelationships' is damaged: it has no column "
+                                   "'szColumn'."),
+                  std::string::npos)
+            << e.message();
     }
 }
