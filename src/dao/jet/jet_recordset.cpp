@@ -53,10 +53,9 @@ jet_recordset::jet_recordset(const jet_tabledef& table) : table_(table), file_(t
     entry_->table_pg = table.page();
     {
         jet_libmdb_output quiet;
-        mdb_table_ = mdb_read_table(entry_.get());
-        if (mdb_table_ != nullptr && mdb_read_columns(mdb_table_) == nullptr) {
-            mdb_free_tabledef(mdb_table_);
-            mdb_table_ = nullptr;
+        mdb_table_.reset(mdb_read_table(entry_.get()));
+        if (mdb_table_ != nullptr && mdb_read_columns(mdb_table_.get()) == nullptr) {
+            mdb_table_.reset();
         }
     }
     if (mdb_table_ == nullptr || mdb_table_->num_cols != fields.size()) {
@@ -87,13 +86,14 @@ void jet_recordset::close() noexcept {
     }
     closed_ = true;
     eof_ = true;
-    if (mdb_table_ != nullptr) {
-        jet_libmdb_output quiet;
-        mdb_free_tabledef(mdb_table_);
-        mdb_table_ = nullptr;
-    }
+    mdb_table_.reset();
     decoder_.reset();
     handle_.reset();
+}
+
+void jet_recordset::mdb_table_free::operator()(MdbTableDef* table) const noexcept {
+    jet_libmdb_output quiet;
+    mdb_free_tabledef(table);
 }
 
 void jet_recordset::fail(const char* detail) const {
@@ -255,7 +255,7 @@ void jet_recordset::decode_current_row(int row_start, std::size_t row_size) {
             "row " + std::to_string(rows_read_) + " does not have the shape of its rows";
         fail(detail.c_str());
     }
-    const int cracked = mdb_crack_row(mdb_table_, row_start, row_size, cracked_.data());
+    const int cracked = mdb_crack_row(mdb_table_.get(), row_start, row_size, cracked_.data());
     const auto& fields = table_.fields();
     // A row may hold fewer columns than the table (columns added later read as NULL);
     // none at all means libmdb refused the row.

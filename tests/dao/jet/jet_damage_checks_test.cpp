@@ -132,6 +132,16 @@ const std::vector<damage_case>& cases() {
         {"a row that claims more columns than its table ever had", "demo.mdb", "Products",
          [](auto& b, auto page) { put_u16(b, first_row(b, page).first, 300); },
          "row 1 does not have the shape of its rows"},
+        {"a usage map of a kind the format does not have", "types.mdb", "AllTypes",
+         [](auto& b, auto page) {
+             // The map's row pointer: its row number, then its page in three bytes.
+             const std::size_t pointer = page * page_size + 55;
+             const std::size_t map_page = u32(b, pointer) >> 8;
+             const std::size_t row = b[pointer];
+             const std::size_t start = u16(b, map_page * page_size + 14 + 2 * row) & 0x1FFF;
+             b[map_page * page_size + start] = 0x07;
+         },
+         "its usage map is damaged"},
         {"a memo's pointer naming a page that holds no long values", "types.mdb", "AllTypes",
          [](auto& b, auto) {
              // The last long-value page holds a part of the table's longest memo.
