@@ -279,6 +279,9 @@ const std::vector<jet_relation>& jet_database::relations() const {
         return relations_;
     }
     std::vector<jet_relation> relations;
+    // Each relation's column pairs by their stored position. A damaged file may give any
+    // position: only the order of the positions is taken, never their size.
+    std::vector<std::map<std::int32_t, jet_relation_field>> positioned;
     for (jet_relation_row& row : relation_rows()) {
         auto found = std::find_if(relations.begin(), relations.end(), [&](const auto& r) {
             return jet_same_name(r.name, row.relationship);
@@ -290,13 +293,16 @@ const std::vector<jet_relation>& jet_database::relations() const {
             relation.foreign_table = row.object;
             relation.attributes = row.attributes;
             relations.push_back(std::move(relation));
+            positioned.emplace_back();
             found = relations.end() - 1;
         }
-        const auto slot = static_cast<std::size_t>(std::max(0, row.position));
-        if (found->fields.size() <= slot) {
-            found->fields.resize(slot + 1);
+        positioned[static_cast<std::size_t>(found - relations.begin())][row.position] = {
+            std::move(row.referenced_column), std::move(row.column)};
+    }
+    for (std::size_t i = 0; i < relations.size(); ++i) {
+        for (auto& [position, field] : positioned[i]) {
+            relations[i].fields.push_back(std::move(field));
         }
-        found->fields[slot] = {std::move(row.referenced_column), std::move(row.column)};
     }
     relations_ = std::move(relations);
     relations_read_ = true;

@@ -225,3 +225,35 @@ TEST(jet_damage, relationships_without_one_of_their_columns_fail_as_damaged) {
             << e.message();
     }
 }
+
+// A column pair's stored position gives only its order: a damaged position far beyond any
+// relationship's size reads the same pairs, not a vector of that size.
+TEST(jet_damage, a_relationship_column_position_beyond_any_size_keeps_its_pairs) {
+    std::vector<std::uint8_t> bytes = read_bytes(access_fixture("demo.mdb"));
+    std::vector<jet_relation> sound_relations;
+    std::uint32_t page = 0;
+    {
+        scratch_file sound(bytes);
+        auto engine = jet_engine::create(3);
+        auto database = engine->open_database(sound.path(), false, true, u"");
+        sound_relations = database->relations();
+        page = database->tabledef(u"MSysRelationships").page();
+    }
+    ASSERT_FALSE(sound_relations.empty());
+    // icolumn of the table's first stored row; fixed columns follow the row's column count.
+    const std::size_t fixed_offset =
+        u16(bytes, table_page{bytes, page}.column_entry("icolumn") + 21);
+    const std::size_t at = first_row(bytes, page).first + 2 + fixed_offset;
+    for (std::size_t i = 0; i < 4; ++i) {
+        bytes[at + i] = i == 3 ? 0x7F : 0xF0;
+    }
+    scratch_file damaged(bytes);
+    auto engine = jet_engine::create(3);
+    auto database = engine->open_database(damaged.path(), false, true, u"");
+    const auto& relations = database->relations();
+    ASSERT_EQ(relations.size(), sound_relations.size());
+    for (std::size_t i = 0; i < relations.size(); ++i) {
+        EXPECT_EQ(relations[i].name, sound_relations[i].name);
+        EXPECT_EQ(relations[i].fields.size(), sound_relations[i].fields.size());
+    }
+}
