@@ -13,9 +13,12 @@ const db2lite_function_context* context_of(sqlite3_context* ctx) {
     return static_cast<const db2lite_function_context*>(sqlite3_user_data(ctx));
 }
 
+void text_result(sqlite3_context* ctx, const std::string& text) {
+    sqlite3_result_text(ctx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
 void application_id_function(sqlite3_context* ctx, int, sqlite3_value**) {
-    const std::string& id = context_of(ctx)->application.id;
-    sqlite3_result_text(ctx, id.data(), static_cast<int>(id.size()), SQLITE_TRANSIENT);
+    text_result(ctx, context_of(ctx)->application.id);
 }
 
 void application_handle_function(sqlite3_context* ctx, int, sqlite3_value**) {
@@ -131,10 +134,6 @@ int next_row(sqlite3_vtab_cursor* cur) {
 int at_end(sqlite3_vtab_cursor* cur) {
     const auto* cursor = reinterpret_cast<connection_cursor*>(cur);
     return cursor->at >= cursor->rows.size() ? 1 : 0;
-}
-
-void text_result(sqlite3_context* ctx, const std::string& text) {
-    sqlite3_result_text(ctx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
 int column_value(sqlite3_vtab_cursor* cur, sqlite3_context* ctx, int index) {

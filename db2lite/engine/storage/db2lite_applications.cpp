@@ -13,6 +13,8 @@
 #include <ctime>
 #include <sstream>
 
+#include "engine/storage/db2lite_write_all.h"
+
 namespace {
 
 // Beside the database file, named from its real path, so that every connection finds the
@@ -36,21 +38,6 @@ std::string describe(const db2lite_application_info& info) {
         << info.client_pid << '\n'
         << info.connected_at << '\n';
     return out.str();
-}
-
-bool write_all(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 // An entry's holder, read from its file; false for anything that is not an entry.
@@ -148,7 +135,7 @@ db2lite_application::placement db2lite_application::place(const std::string& fol
     }
     const std::string entry = folder + "/" + std::to_string(info_.handle);
     placement result = placement::failed;
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && write_all(fd, describe(info_))) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && db2lite_write_all(fd, describe(info_)) == 0) {
         if (::link(fresh.c_str(), entry.c_str()) == 0) {
             result = placement::placed;
         } else if (errno == EEXIST) {

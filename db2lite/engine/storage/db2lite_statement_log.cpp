@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "engine/errors/db2lite_messages.h"
+#include "engine/storage/db2lite_write_all.h"
 
 namespace {
 
@@ -65,18 +66,8 @@ void db2lite_statement_log::write(std::string_view statement) const {
     line += '\n';
     // One write of the whole line to an O_APPEND file: lines of concurrent connections
     // never interleave.
-    const char* p = line.data();
-    std::size_t left = line.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd_, p, left);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            throw db2lite_msg::system_error(reason("written", n < 0 ? errno : EIO));
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
+    if (const int error = db2lite_write_all(fd_, line)) {
+        throw db2lite_msg::system_error(reason("written", error));
     }
 }
 
