@@ -6,22 +6,22 @@
 #include <cstdint>
 #include <vector>
 
-#include "dao/jet/libmdb/jet_libmdb_handle.h"
-#include "dao/jet/libmdb/jet_long_value.h"
+#include "dao/jet/format/jet_long_value.h"
+#include "dao/jet/format/jet_page_source.h"
 #include "fuzz_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     constexpr std::size_t page_size = 4096;
     static const fuzz_file file;
-    static std::unique_ptr<jet_libmdb_handle> handle = [] {
+    static std::unique_ptr<jet_page_source> pages = [] {
         const std::string bytes = fuzz_fixture_bytes("access/types.mdb");
         file.write(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-        return jet_libmdb_handle::open(file.path());
+        return jet_page_source::open(file.path(), page_size, 0);
     }();
-    if (size < 1 || handle == nullptr) {
+    if (size < 1 || pages == nullptr) {
         return 0;
     }
-    const std::uint32_t target = handle->page_count() - 1;
+    const std::uint32_t target = pages->page_count() - 1;
     const std::size_t field_size = std::min<std::size_t>(size - 1, 12 + (data[0] & 0x3F));
     std::vector<std::uint8_t> field(data + 1, data + 1 + field_size);
     if (field.size() >= 8) {
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> page(data + 1 + field_size, data + size);
     page.resize(page_size);
     file.write_at(target * page_size, page);
-    jet_long_value_reader reader(*handle);
+    jet_long_value_reader reader(*pages);
     std::vector<std::uint8_t> value;
     (void)reader.read(field.data(), field.size(), value);
     return 0;

@@ -1,6 +1,6 @@
 // Row cracking: one data page of a real table replaced by the input (kept a data page of
-// that table), then the table read through the engine: row table, row shapes, libmdb's
-// cracking, values and the long values the rows point to. The first input byte picks a
+// that table), then the table read through the engine: row table, row shapes, the row
+// cracker, values and the long values the rows point to. The first input byte picks a
 // Jet 4 database (even) or a Jet 3 one (odd).
 #include <algorithm>
 #include <cstddef>

@@ -1,4 +1,4 @@
-// Table definitions as libmdb's callers see them: parsed, then checked before any row is
+// Table definitions as the reader sees them: parsed, then checked before any row is
 // read with them. Input: one byte (bit 0: Jet 3), then the definition's bytes.
 #include <cstddef>
 #include <cstdint>

@@ -6,7 +6,7 @@ packages=(
     build-essential cmake pkg-config make
     libicu-dev             # locale character set, case-insensitive comparison, date parsing
     libsqlite3-dev         # db2lite storage and Jet SQL queries
-    mdbtools-dev mdbtools  # libmdb reads Access files; mdb-export is the benchmarks' yardstick
+    mdbtools               # mdb-export, the benchmarks' yardstick; mdb-tables in the demo and install tests
     unixodbc-dev unixodbc  # the ODBC driver manager between the program and DB2 (or db2lite); isql
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     nlohmann-json3-dev     # tests read the fixtures' JSON manifests

@@ -23,7 +23,7 @@ std::string damaged_copy(const agent_destination& destination, std::size_t offse
 
 TEST(e2e_damaged_file, a_damaged_catalog_ends_the_run_with_its_message) {
     agent_destination destination;
-    // The catalog's definition is page 2: libmdb was left without its usage map.
+    // The catalog's definition is page 2: it is left without its usage map.
     const std::string source = damaged_copy(destination, 2 * page_size + usage_map_row);
     const process_result result =
         destination.convert({"--src=" + source, "--schema=damaged",

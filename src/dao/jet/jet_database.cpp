@@ -75,8 +75,9 @@ jet_database::jet_database(std::string path, jet_file_header header, jet_error_l
     file->header = std::move(header);
     file->code_page = std::make_unique<jet_code_page>(file->header.code_page());
     file->errors = std::move(errors);
-    file->handle = jet_libmdb_handle::open(file->path);
-    if (!file->handle) {
+    file->pages =
+        jet_page_source::open(file->path, file->header.page_size, file->header.encoding_key());
+    if (!file->pages) {
         jet_raise(file->errors.get(), jet_error::corrupt(file->path));
     }
     file_ = std::move(file);

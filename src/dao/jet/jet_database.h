@@ -24,8 +24,8 @@ struct jet_querydef {
 
 // An open Access database: its table definitions (local, linked and system tables, as
 // DAO's TableDefs lists them, in name order), its stored queries and its relationships,
-// read from the catalog when it is opened. Recordsets opened on it have their own
-// libmdb handles; the database may be closed while they are open.
+// read from the catalog when it is opened. Recordsets opened on it share its file and
+// hold it open; the database may be closed while they are open.
 class jet_database {
   public:
     // The file has been checked and the password accepted (jet_engine::open_database).

@@ -1,9 +1,6 @@
 #include "dao/jet/jet_engine.h"
 
-#include <mutex>
-
 #include "dao/jet/jet_password.h"
-#include "dao/jet/libmdb/jet_libmdb_handle.h"
 #include "tk/text/tk_utf.h"
 #include "tk/tk_trace_log.h"
 
@@ -40,8 +37,6 @@ std::unique_ptr<jet_engine> jet_engine::create(int version_key) {
 
 jet_engine::jet_engine(int version_key)
     : version_key_(version_key), errors_(std::make_shared<jet_error_list>()) {
-    static std::once_flag environment_cleared;
-    std::call_once(environment_cleared, jet_clear_libmdb_environment);
     TK_TRACE(2, "jet_engine::jet_engine(%d)", version_key);
 }
 

@@ -6,7 +6,7 @@ bool property_is_true(const std::u16string* text) {
     if (text == nullptr) {
         return false;
     }
-    // libmdb writes booleans as "yes"/"no"; a stored text may also say True or -1.
+    // Yes/No properties are read as "yes"/"no"; a stored text may also say True or -1.
     std::u16string lower;
     for (char16_t c : *text) {
         lower.push_back(c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c);

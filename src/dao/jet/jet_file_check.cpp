@@ -64,6 +64,15 @@ std::uint16_t jet_file_header::code_page() const noexcept {
     return static_cast<std::uint16_t>(page0[code_page_offset] | (page0[code_page_offset + 1] << 8));
 }
 
+std::uint32_t jet_file_header::encoding_key() const noexcept {
+    if (page0.size() < encoding_key_offset + 4) {
+        return 0;
+    }
+    const std::uint8_t* key = page0.data() + encoding_key_offset;
+    return static_cast<std::uint32_t>(key[0]) | (static_cast<std::uint32_t>(key[1]) << 8) |
+           (static_cast<std::uint32_t>(key[2]) << 16) | (static_cast<std::uint32_t>(key[3]) << 24);
+}
+
 jet_file_header jet_check_file(const std::string& path, jet_error_list* errors) {
     TK_TRACE(2, "jet_check_file(%s)", path.c_str());
     // A device is not even opened (opening one can act on it); a pipe is never opened

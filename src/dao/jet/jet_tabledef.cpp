@@ -27,7 +27,7 @@ void jet_tabledef::load() const {
         definition_.emplace();
         return;
     }
-    const std::vector<std::uint8_t> bytes = file_->handle->read_table_definition(entry_.page);
+    const std::vector<std::uint8_t> bytes = file_->pages->read_table_definition(entry_.page);
     std::optional<jet_table_definition> parsed;
     if (!bytes.empty()) {
         parsed = jet_parse_table_definition(bytes, file_->jet3(), *file_->code_page);

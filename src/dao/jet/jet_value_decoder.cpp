@@ -72,9 +72,9 @@ bool jet_decode_extended_date(const std::uint8_t* bytes, std::size_t size, SYSTE
     return true;
 }
 
-jet_value_decoder::jet_value_decoder(const jet_libmdb_handle& handle, bool jet3,
+jet_value_decoder::jet_value_decoder(const jet_page_source& pages, bool jet3,
                                      const jet_code_page& code_page)
-    : long_values_(handle), code_page_(code_page), jet3_(jet3) {}
+    : long_values_(pages), code_page_(code_page), jet3_(jet3) {}
 
 bool jet_value_decoder::decode_long(const jet_field& field, const std::uint8_t* bytes,
                                     std::size_t size, ole_variant& out) {

@@ -5,21 +5,21 @@
 #include <string>
 #include <vector>
 
-#include "dao/jet/libmdb/jet_long_value.h"
+#include "dao/jet/format/jet_long_value.h"
 #include "ole/ole_variant.h"
 
 class jet_code_page;
 class jet_field;
-class jet_libmdb_handle;
+class jet_page_source;
 
-// Turns the stored bytes of one column into an exact value, without libmdb's display
+// Turns the stored bytes of one column into an exact value, never through display
 // strings: Currency as VT_CY, Decimal as VT_DECIMAL with the column's scale, Large Number
 // as VT_I8, Date/Time as calendar fields with milliseconds, text and long values whole,
 // GUIDs as their 16 bytes, NULL as VT_NULL (an empty text stays an empty text).
 // The value is refilled in place, so a row of the same shape allocates nothing.
 class jet_value_decoder {
   public:
-    jet_value_decoder(const jet_libmdb_handle& handle, bool jet3, const jet_code_page& code_page);
+    jet_value_decoder(const jet_page_source& pages, bool jet3, const jet_code_page& code_page);
 
     // bytes/size: the column's bytes in the row; is_null: the row's null bit is clear
     // (for Yes/No columns that bit is the value itself). False when the stored value is

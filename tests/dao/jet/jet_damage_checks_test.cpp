@@ -1,6 +1,6 @@
 // What the format lets a reader check, checked: small damages to a copy of a fixture that
-// libmdb would read as other values (a Text column as numbers, every text as NULL, a memo
-// from a page that holds none) make the table fail as damaged, naming what is wrong.
+// a trusting reader would read as other values (a Text column as numbers, every text as NULL, a
+// memo from a page that holds none) make the table fail as damaged, naming what is wrong.
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// Single damaged bytes in the structures libmdb follows: none may crash or hang the
+// Single damaged bytes in the structures the reader follows: none may crash or hang the
 // reader, and a table that is read at all must be read with the values it holds.
 
 #include <gtest/gtest.h>
@@ -61,7 +61,7 @@ void write_byte(const std::string& path, std::size_t offset, std::uint8_t value)
 }  // namespace
 
 // Every byte of the 64-byte header of every table definition page of the sample, set in
-// turn to five values (among them the ones that once sent libmdb through a null usage
+// turn to five values (among them the ones that would send a trusting reader through a null usage
 // map). Each damaged file opens and the table on that page is read: either it fails as
 // damaged with Access's number, or its rows are exactly the undamaged table's rows.
 TEST(jet_damage, every_table_definition_header_byte_fails_as_damage_or_changes_nothing) {

@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <random>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "dao/jet/format/jet_page0.h"
+#include "dao/jet/format/jet_rc4.h"
 #include "dao/jet/jet_engine.h"
-#include "dao/jet/libmdb/jet_libmdb_output.h"
 #include "jet_test_files.h"
 #include "tk/text/tk_utf.h"
 
@@ -127,13 +130,67 @@ TEST(jet_engine, damaged_files_fail_with_an_error) {
     EXPECT_EQ(read_everything(*engine, empty.path()), jet_error_number::unrecognized_format);
 }
 
-// libmdb complains on stdout and stderr about what it cannot read; none of it may reach
-// the user's console.
-TEST(jet_engine, libmdb_messages_never_reach_the_console) {
+// Every value of every local table, system tables included, one text a value.
+std::vector<std::string> every_value(const std::string& path) {
+    auto engine = jet_engine::create(3);
+    auto database = engine->open_database(path, false, true, u"");
+    std::vector<std::string> values;
+    for (const auto& table : database->tabledefs()) {
+        if (table->is_linked()) {
+            continue;
+        }
+        values.push_back(tk_utf16_to_utf8(table->name()));
+        auto rows = database->open_recordset(table->name());
+        for (; !rows->eof(); rows->move_next()) {
+            for (std::size_t i = 0; i < rows->field_count(); ++i) {
+                values.push_back(std::to_string(rows->value(i).vartype()) + ":" +
+                                 rows->value(i).to_string());
+            }
+        }
+    }
+    return values;
+}
+
+// A copy of an Access file as Access encodes it: page 0 names a key, and every other page
+// is masked with RC4 under that key xor'ed with the page's number.
+std::vector<std::uint8_t> encoded_copy(std::vector<std::uint8_t> bytes, std::uint32_t key) {
+    const bool jet3 = bytes[jet_page0::version_offset] == 0;
+    const std::size_t page_size = jet3 ? 2048 : 4096;
+    const std::span<std::uint8_t> masked(bytes.data() + jet_page0::masked_offset,
+                                         jet_page0::masked_size(jet3));
+    jet_rc4_apply(jet_page0::mask_key, masked);
+    for (std::size_t i = 0; i < 4; ++i) {
+        bytes[jet_page0::encoding_key_offset + i] = static_cast<std::uint8_t>(key >> (8 * i));
+    }
+    jet_rc4_apply(jet_page0::mask_key, masked);
+    for (std::size_t page = 1; page < bytes.size() / page_size; ++page) {
+        const std::uint32_t page_key = key ^ static_cast<std::uint32_t>(page);
+        const std::array<std::uint8_t, 4> key_bytes{
+            static_cast<std::uint8_t>(page_key), static_cast<std::uint8_t>(page_key >> 8),
+            static_cast<std::uint8_t>(page_key >> 16), static_cast<std::uint8_t>(page_key >> 24)};
+        jet_rc4_apply(key_bytes,
+                      std::span<std::uint8_t>(bytes.data() + page * page_size, page_size));
+    }
+    return bytes;
+}
+
+TEST(jet_engine, an_encoded_file_reads_as_its_plain_copy) {
+    for (const std::string& path :
+         {access_fixture("demo.mdb"), corpus_fixture("jackcess/V1997/testV1997.mdb")}) {
+        const std::vector<std::string> plain = every_value(path);
+        const scratch_file encoded(encoded_copy(read_bytes(path), 0x5EC0DE42u));
+        EXPECT_EQ(every_value(encoded.path()), plain) << path;
+        EXPECT_GT(plain.size(), 100u) << path;
+    }
+}
+
+// What the reader finds wrong with a file goes into the error it raises and the trace log,
+// never onto the user's console.
+TEST(jet_engine, a_damaged_file_prints_nothing_on_the_console) {
     std::vector<std::uint8_t> bytes = read_bytes(access_fixture("demo.mdb"));
-    // The catalog's free-space map names a page beyond the file, which libmdb reports.
-    constexpr std::size_t catalog_free_space_map = 2 * 4096 + 59;
-    std::fill_n(bytes.begin() + catalog_free_space_map, 4, 0xFF);
+    // The catalog's usage map names a page beyond the file.
+    constexpr std::size_t catalog_usage_map = 2 * 4096 + 55;
+    std::fill_n(bytes.begin() + catalog_usage_map, 4, 0xFF);
     scratch_file cut(bytes);
     std::fflush(stdout);
     std::fflush(stderr);
@@ -143,7 +200,6 @@ TEST(jet_engine, libmdb_messages_never_reach_the_console) {
     const int saved_err = dup(2);
     dup2(capture, 1);
     dup2(capture, 2);
-    jet_libmdb_output::forget_last_message();
     auto engine = jet_engine::create(3);
     const std::int32_t error = read_everything(*engine, cut.path());
     std::fflush(stdout);
@@ -157,7 +213,6 @@ TEST(jet_engine, libmdb_messages_never_reach_the_console) {
     std::remove(name);
     EXPECT_EQ(error, jet_error_number::cannot_open_corrupt);
     EXPECT_EQ(written, 0);
-    EXPECT_FALSE(jet_libmdb_output::last_message().empty());
 }
 
 TEST(jet_engine, a_table_cut_short_fails_instead_of_converting_part_of_it) {

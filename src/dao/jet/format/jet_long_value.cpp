@@ -1,6 +1,6 @@
-#include "dao/jet/libmdb/jet_long_value.h"
+#include "dao/jet/format/jet_long_value.h"
 
-#include "dao/jet/libmdb/jet_libmdb_handle.h"
+#include "dao/jet/format/jet_page_source.h"
 
 #include <cstring>
 
@@ -25,8 +25,8 @@ std::uint16_t read_u16(const std::uint8_t* p) {
 
 }  // namespace
 
-jet_long_value_reader::jet_long_value_reader(const jet_libmdb_handle& handle)
-    : handle_(handle), row_count_offset_(handle.page_size() == 2048 ? 8 : 12) {}
+jet_long_value_reader::jet_long_value_reader(const jet_page_source& pages)
+    : pages_(pages), row_count_offset_(pages.page_size() == 2048 ? 8 : 12) {}
 
 bool jet_long_value_reader::find_row(std::uint32_t page_row, const std::uint8_t*& bytes,
                                      std::size_t& size) {
@@ -34,7 +34,7 @@ bool jet_long_value_reader::find_row(std::uint32_t page_row, const std::uint8_t*
     const std::uint32_t row = page_row & 0xFF;
     // A long value lives on a data page marked as holding long values, never on a page of
     // a table's rows or on another kind of page.
-    if (!handle_.read_page(page, page_) || page_[0] != 0x01 ||
+    if (!pages_.read(page, page_) || page_[0] != 0x01 ||
         std::memcmp(page_.data() + 4, long_value_page_mark, 4) != 0) {
         return false;
     }
