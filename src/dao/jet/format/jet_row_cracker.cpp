@@ -11,7 +11,25 @@ constexpr std::uint8_t calculated_column = 0xC0;
 }  // namespace
 
 jet_row_cracker::jet_row_cracker(const jet_table_definition& definition, bool jet3)
-    : definition_(definition), jet3_(jet3) {}
+    : definition_(definition), jet3_(jet3) {
+    const std::size_t count_size = jet3 ? 1 : 2;
+    plans_.reserve(definition.columns.size());
+    for (const jet_tdef_column& column : definition.columns) {
+        column_plan plan;
+        plan.number = column.number;
+        plan.var_index = column.var_index;
+        plan.boolean = column.type == jet_column_type::boolean;
+        plan.fixed = (column.flags & jet_column_flag::fixed) != 0;
+        plan.fixed_start = count_size + column.fixed_offset;
+        plan.fixed_end = plan.fixed_start + column.length;
+        // Calculated columns wrap their result, and Decimal may keep more than it declares.
+        const bool calculated = (column.extra_flags & calculated_column) != 0;
+        if (!calculated && column.type != jet_column_type::numeric) {
+            plan.exact_size = jet_fixed_type_size(column.type);
+        }
+        plans_.push_back(plan);
+    }
+}
 
 bool jet_row_cracker::read_variable_offsets(std::span<const std::uint8_t> row,
                                             const jet_row_shape& shape) {
@@ -63,21 +81,20 @@ jet_crack_result jet_row_cracker::crack(std::span<const std::uint8_t> row,
         return {jet_row_fault::shape, 0};
     }
     const jet_row_shape& shape = *read;
-    const std::size_t count_size = jet3_ ? 1 : 2;
-    const auto& columns = definition_.columns;
-    values.resize(columns.size());
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        const jet_tdef_column& column = columns[i];
+    const std::uint8_t* null_mask = row.data() + shape.null_mask_offset;
+    values.resize(plans_.size());
+    for (std::size_t i = 0; i < plans_.size(); ++i) {
+        const column_plan& plan = plans_[i];
         jet_cracked_value& value = values[i];
         value = jet_cracked_value{};
+        // A null bit the row does not hold (a column added after it was written) is NULL.
+        const bool has_null_bit = plan.number < shape.column_count;
         value.is_null =
-            !shape.has_null_bit(column.number) || !jet_row_has_value(row, shape, column.number);
-        if (column.type == jet_column_type::boolean) {
+            !has_null_bit || (null_mask[plan.number / 8] & (1u << (plan.number % 8))) == 0;
+        if (plan.boolean) {
             continue;
         }
-        const bool fixed = (column.flags & jet_column_flag::fixed) != 0;
-        const bool held =
-            fixed ? shape.has_null_bit(column.number) : column.var_index < shape.variable_count;
+        const bool held = plan.fixed ? has_null_bit : plan.var_index < shape.variable_count;
         if (!held) {
             if (!value.is_null) {
                 return {jet_row_fault::no_place, i};
@@ -88,22 +105,12 @@ jet_crack_result jet_row_cracker::crack(std::span<const std::uint8_t> row,
             // Nothing is read from a NULL value, wherever the row says it lies.
             continue;
         }
-        std::size_t start = 0;
-        std::size_t end = 0;
-        if (fixed) {
-            start = count_size + column.fixed_offset;
-            end = start + column.length;
-        } else {
-            start = offsets_[column.var_index];
-            end = offsets_[column.var_index + 1];
-        }
+        const std::size_t start = plan.fixed ? plan.fixed_start : offsets_[plan.var_index];
+        const std::size_t end = plan.fixed ? plan.fixed_end : offsets_[plan.var_index + 1];
         if (start < shape.value_start || end < start || end > shape.value_end) {
             return {jet_row_fault::outside, i};
         }
-        const std::size_t type_size = jet_fixed_type_size(column.type);
-        const bool calculated = (column.extra_flags & calculated_column) != 0;
-        if (type_size != 0 && !calculated && column.type != jet_column_type::numeric &&
-            end - start != type_size) {
+        if (plan.exact_size != 0 && end - start != plan.exact_size) {
             return {jet_row_fault::wrong_length, i};
         }
         value.offset = start;

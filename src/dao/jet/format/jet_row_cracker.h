@@ -55,7 +55,21 @@ class jet_row_cracker {
     // into offsets_. False when the offset table cannot be read.
     bool read_variable_offsets(std::span<const std::uint8_t> row, const jet_row_shape& shape);
 
+    // What the definition says of each column, worked out once for every row.
+    struct column_plan {
+        std::uint16_t number = 0;
+        std::uint16_t var_index = 0;
+        bool boolean = false;
+        bool fixed = false;
+        // Fixed columns: their bytes in a row.
+        std::size_t fixed_start = 0;
+        std::size_t fixed_end = 0;
+        // The length a value must have (0: any).
+        std::size_t exact_size = 0;
+    };
+
     const jet_table_definition& definition_;
     bool jet3_;
+    std::vector<column_plan> plans_;
     std::vector<std::size_t> offsets_;
 };
