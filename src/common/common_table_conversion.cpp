@@ -205,7 +205,9 @@ table_conversion::outcome table_conversion::convert(const std::u16string& name,
     // Until its last row is in, the table says that its copy did not finish, so that a run
     // cut short (killed, a lost connection) is seen as such by the next one. A table of
     // someone else's that rows are appended to is left without a mark.
-    udb_table_origin mark{access_name, !plain_table, false, {}};
+    // A query the Access database keeps is a query, whether a list names it or a profile
+    // gives its text; an earlier run's remark that called it a table still names its copy.
+    udb_table_origin mark{access_name, !plain_table || stored_query, false, {}};
     const bool marked = !appending || origin.has_value();
     const std::unique_ptr<udb_recordset> destination =
         appending ? destination_.get_table(table, udb_open_append)

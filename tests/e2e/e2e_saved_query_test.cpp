@@ -101,4 +101,67 @@ TEST(saved_query_test,
     EXPECT_EQ(row_count(db, "SAVED", "SelectQuery"), 0);
 }
 
+// Every saved query of a real Access 97 Northwind, named in a table list: each lands with
+// the rows Access gives it, or is refused for its kind. The counts were worked out apart
+// from the translator: the eight tables exported by another reader (mdbtools' mdb-export)
+// into SQLite, each query written again by hand in SQLite's SQL and counted there.
+TEST(saved_query_test,
+     every_saved_query_of_northwind_lands_with_its_rows_or_is_refused_for_its_kind) {
+    agent_destination destination;
+    const std::string file = corpus_fixture("mdbtools/nwind.mdb");
+    const std::vector<std::pair<std::string, long long>> landed{
+        {"Alphabetical List of Products", 69},  // flag 8 beside its type; also a report's name
+        {"Catalog", 69},
+        {"Category Sales for 1995", 8},
+        {"Current Product List", 69},
+        {"Customers and Suppliers by City", 120},  // UNION
+        {"Invoices", 2155},
+        {"Order Details Extended", 2155},
+        {"Order Subtotals", 830},
+        {"Orders Qry", 830},
+        {"Product Sales for 1995", 77},
+        {"Products Above Average Price", 25},
+        {"Products by Category", 69},
+        {"Quarterly Orders", 84},
+        {"Sales Totals by Amount", 61},
+        {"Sales by Category", 77},
+        {"Summary of Sales by Quarter", 809},
+        {"Summary of Sales by Year", 809},
+        {"Ten Most Expensive Products", 10},
+    };
+    const std::vector<std::pair<std::string, std::string>> refused{
+        {"Employee Sales by Country", "Too few parameters. Expected 2."},
+        {"Invoices Filter", "Too few parameters. Expected 1."},
+        {"Quarterly Orders by Product", "is a crosstab query"},
+        {"Sales by Year", "Too few parameters. Expected 4."},
+    };
+    std::vector<std::string> names;
+    for (const auto& [name, rows] : landed) {
+        names.push_back(name);
+    }
+    for (const auto& [name, why] : refused) {
+        names.push_back(name);
+    }
+    const process_result result = destination.convert(
+        {"--src=" + file, "--schema=NW", "--tab_file=" + destination.table_list("q.txt", names)});
+    EXPECT_EQ(result.exit_code, 1) << result.out << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_NE(result.out.find(summary_line(18, 4, 0, 8326, 0)), std::string::npos) << result.out;
+    for (const auto& [name, why] : refused) {
+        EXPECT_NE(result.out.find("Error:\n" + name + ": "), std::string::npos) << name;
+        EXPECT_NE(result.out.find(why), std::string::npos) << name;
+    }
+    odbc_session& db = destination.session();
+    // Each table found by its remark: a saved query named in a list is a query, as one
+    // pasted into a profile is.
+    for (const auto& [name, rows] : landed) {
+        const db_result table = db.query(
+            "SELECT TABNAME FROM SYSCAT.TABLES WHERE TABSCHEMA = 'NW' AND REMARKS = "
+            "'Copy of Access query: " +
+            name + "'");
+        ASSERT_EQ(table.rows.size(), 1u) << name;
+        EXPECT_EQ(row_count(db, "NW", table.rows[0][0].text_value), rows) << name;
+    }
+}
+
 }  // namespace

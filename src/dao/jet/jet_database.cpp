@@ -12,7 +12,9 @@
 
 namespace {
 
-// MSysObjects.Type of the objects the database lists.
+// MSysObjects.Type of the objects the database lists. Access's own objects (forms, reports,
+// macros, modules) have types with the sign bit set, whose low bits may match these: the
+// type is compared whole.
 constexpr std::int32_t local_table_object = 1;
 constexpr std::int32_t odbc_linked_object = 4;
 constexpr std::int32_t query_object = 5;
@@ -103,7 +105,7 @@ void jet_database::read_catalog() {
         jet_raise(file_->errors.get(), jet_error::corrupt(file_->path));
     }
     for (; !rows.eof(); rows.move_next()) {
-        const std::int32_t object_type = number_of(rows, type) & 0x7F;
+        const std::int32_t object_type = number_of(rows, type);
         const auto object_flags = static_cast<std::uint32_t>(number_of(rows, flags));
         const auto object_id = static_cast<std::uint32_t>(number_of(rows, id));
         if (object_type == query_object) {

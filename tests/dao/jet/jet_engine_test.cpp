@@ -236,6 +236,27 @@ TEST(jet_engine, a_table_cut_short_fails_instead_of_converting_part_of_it) {
     EXPECT_LT(count, 300000);
 }
 
+// Forms, reports, macros and modules are listed in MSysObjects beside tables and queries,
+// with types whose low bits look like a table's: they are neither. Northwind keeps a
+// report and a query of one name ("Catalog").
+TEST(jet_engine, lists_only_tables_and_queries_of_the_catalog) {
+    auto engine = jet_engine::create(0);
+    auto database = engine->open_database(corpus_fixture("mdbtools/nwind.mdb"), false, true, u"");
+    std::vector<std::u16string> local;
+    for (const auto& table : database->tabledefs()) {
+        if (table->attributes() == 0) {
+            local.push_back(table->name());
+        }
+    }
+    EXPECT_EQ(local, (std::vector<std::u16string>{u"Categories", u"Customers", u"Employees",
+                                                  u"Order Details", u"Orders", u"Products",
+                                                  u"Shippers", u"Suppliers", u"Umsätze"}));
+    EXPECT_EQ(database->find_tabledef(u"Invoice"), nullptr);
+    EXPECT_EQ(database->find_tabledef(u"Catalog"), nullptr);
+    EXPECT_NE(database->find_querydef(u"Catalog"), nullptr);
+    EXPECT_EQ(database->querydefs().size(), 22u);
+}
+
 TEST(jet_engine, recognises_linked_and_system_tables) {
     auto engine = jet_engine::create(0);
     auto database = engine->open_database(access_fixture("linked.mdb"), false, true, u"");
