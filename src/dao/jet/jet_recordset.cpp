@@ -17,6 +17,8 @@ constexpr std::uint16_t pointer_row = 0x4000;
 constexpr std::uint16_t moved_row = 0x8000;
 constexpr std::uint16_t deleted_row = pointer_row | moved_row;
 constexpr std::uint8_t data_page = 0x01;
+// Data, table definition, index node and leaf, usage bitmap; 0x00 is page 0's alone.
+constexpr std::uint8_t last_page_kind = 0x05;
 
 const ole_variant& no_value() {
     static const ole_variant empty;
@@ -75,6 +77,7 @@ void jet_recordset::move_first() {
     rows_on_page_ = 0;
     next_row_on_page_ = 0;
     rows_read_ = 0;
+    pages_passed_over_ = 0;
     eof_ = false;
     move_next();
 }
@@ -87,12 +90,20 @@ void jet_recordset::move_next() {
         return;
     }
     eof_ = true;
-    const std::uint32_t expected = table_.definition().row_count;
-    if (rows_read_ < expected) {
-        TK_TRACE(3, "jet_recordset: %llu of %u rows found",
-                 static_cast<unsigned long long>(rows_read_), expected);
-        const std::string detail = "only " + std::to_string(rows_read_) + " of its " +
-                                   std::to_string(expected) + " rows could be read";
+    // The count the definition keeps is not a promise (deleted and moved rows may be counted,
+    // other writers may not keep it): rows are what the pages hold. Only where the map also
+    // led to pages that are not the table's, and the rows fall short of the count, were rows
+    // lost (the map is another table's, or pages of this one were overwritten).
+    const std::uint32_t counted = table_.definition().row_count;
+    if (rows_read_ != counted) {
+        TK_TRACE(2, "jet_recordset: %llu rows read, %u counted, %zu pages passed over",
+                 static_cast<unsigned long long>(rows_read_), counted, pages_passed_over_);
+    }
+    if (pages_passed_over_ > 0 && rows_read_ < counted) {
+        const std::string detail = "its usage map leads to " + std::to_string(pages_passed_over_) +
+                                   " pages that are not its own, and only " +
+                                   std::to_string(rows_read_) + " of its " +
+                                   std::to_string(counted) + " rows could be read";
         fail(detail.c_str());
     }
 }
@@ -126,8 +137,9 @@ bool jet_recordset::read_own_page(std::uint32_t number, std::vector<std::uint8_t
     if (!file_->pages->read(number, page)) {
         fail("a page of its data cannot be read");
     }
-    // A map may keep the bit of a page the table gave back; such a page now belongs to
-    // another table or to none, and is passed over as Access passes it over.
+    if (page[0] < data_page || page[0] > last_page_kind) {
+        fail("a page of its data is of no kind the format has");
+    }
     return page[0] == data_page && jet_byte_reader(page).u32(4) == table_.page();
 }
 
@@ -139,8 +151,11 @@ bool jet_recordset::load_next_page() {
         if (read_own_page(data_pages_[next_data_page_++], page_)) {
             break;
         }
+        // A map may keep the bit of a page the table gave back; such a page now belongs to
+        // another table or holds something else, and is passed over as Access passes it.
+        ++pages_passed_over_;
     }
-    rows_on_page_ = jet_byte_reader(page_).u16(file_->jet3() ? 8 : 12);
+    rows_on_page_ = jet_byte_reader(page_).u16(row_table_offset());
     next_row_on_page_ = 0;
     page_loaded_ = true;
     return true;
@@ -154,11 +169,23 @@ bool jet_recordset::fetch() {
             }
             continue;
         }
+        const unsigned slot = next_row_on_page_++;
+        const std::size_t slot_at = row_table_offset() + 2 + std::size_t{slot} * 2;
+        if (slot_at + 2 > page_.size()) {
+            fail("the row table of one of its pages runs past the page");
+        }
+        // A deleted row, or a moved row's data (read through its pointer), is passed over
+        // whatever its offset says.
+        if ((jet_byte_reader(page_).u16(slot_at) & moved_row) != 0) {
+            continue;
+        }
         std::size_t offset = 0;
         std::size_t size = 0;
         std::uint16_t flags = 0;
-        if (!jet_page_row(page_, file_->jet3(), next_row_on_page_++, offset, size, flags) ||
-            size == 0 || (flags & moved_row) != 0) {
+        if (!jet_page_row(page_, file_->jet3(), slot, offset, size, flags)) {
+            fail("a row lies outside its page or over another row");
+        }
+        if (size == 0) {
             continue;
         }
         const std::span<const std::uint8_t> row(page_.data() + offset, size);

@@ -56,6 +56,11 @@ std::string jet_definition_damage(const jet_table_definition& definition, bool j
     // [start, end) of each fixed column's bytes; two columns sharing bytes would read each
     // other's values.
     std::vector<std::pair<std::size_t, const jet_tdef_column*>> fixed_ranges;
+    // The two maps are two rows: read as the usage map, the free-space map would list only
+    // the pages with room left, and the table would lose the rows of the others.
+    if (definition.usage_map == definition.free_space_map) {
+        return "its usage map and its free-space map are the same row";
+    }
     for (const auto& column : definition.columns) {
         if (column.number >= definition.max_columns || !numbers.insert(column.number).second) {
             return column_text(column) + " has a number the table does not have";
