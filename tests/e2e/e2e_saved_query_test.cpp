@@ -164,4 +164,37 @@ TEST(saved_query_test,
     }
 }
 
+// Jet SQL as Access accepts it, pasted into a profile: names in back-quotes, a name written
+// @Name that no table has (a parameter: refused as one), and a UNION of saved queries.
+// Counts as SQLite gives them over the tables mdb-export wrote.
+TEST(saved_query_test, back_quotes_at_names_and_unions_of_saved_queries_read_as_access_reads_them) {
+    agent_destination destination;
+    const db2lite_fixture& db2 = destination.database();
+    const std::string file = corpus_fixture("mdbtools/nwind.mdb");
+    const std::string profile = destination.write(
+        "run.mrv",
+        "[DB2 settings]\r\npassword=" + db2.password() + "\r\nschema=JETSQL\r\nuser=" + db2.user() +
+            "\r\n\r\n[Generic settings]\r\ndest=" + db2.dsn() + "\r\nmode=0\r\nsrc=" + file +
+            "\r\n\r\n[Selected Tables]\r\n"
+            "BackQuoted=SELECT `Order Details`.OrderID, `Order Details`.Quantity FROM "
+            "`Order Details` WHERE `Order Details`.Quantity > 100;\r\n"
+            "AtParameter=SELECT C.CustomerID FROM Customers AS C WHERE C.CustomerID = "
+            "@CustomerID;\r\n"
+            "UnionOfQueries=SELECT ProductName FROM [Current Product List] UNION SELECT "
+            "ProductName FROM [Alphabetical List of Products];\r\n\r\n");
+    chmod(profile.c_str(), 0600);
+    const process_result result = destination.run({"--profile=" + profile});
+    EXPECT_EQ(result.exit_code, 1) << result.out << result.err;
+    EXPECT_EQ(result.out, "Converting database " + file +
+                              "(0 tables)\n"
+                              "Error:\nAtParameter: Too few parameters. Expected 1. No field of "
+                              "the query's tables is named @CustomerID.\n"
+                              "Converting table BackQuoted(13 records)\n"
+                              "Converting table UnionOfQueries(69 records)\n" +
+                              summary_line(2, 1, 0, 82, 0));
+    odbc_session& db = destination.session();
+    EXPECT_EQ(row_count(db, "JETSQL", "BackQuoted"), 13);
+    EXPECT_EQ(row_count(db, "JETSQL", "UnionOfQueries"), 69);
+}
+
 }  // namespace

@@ -88,6 +88,17 @@ std::vector<jet_sql_token> jet_sql_tokenize(std::u16string_view sql) {
                 fail_in(jet_sql_error::missing_operator, "Syntax error in string", sql, i);
             }
             i = j;
+        } else if (c == u'`') {
+            // Access also quotes a name with back-quotes; it runs to the next one.
+            token.kind = jet_sql_token_kind::name;
+            const size_t close = sql.find(u'`', i + 1);
+            if (close == std::u16string_view::npos || close == i + 1) {
+                throw jet_sql_error::in_expression(
+                    jet_sql_error::invalid_bracketing, "Invalid bracketing of name",
+                    sql.substr(i, close == std::u16string_view::npos ? sql.size() - i : 2));
+            }
+            token.text = std::u16string(sql.substr(i + 1, close - i - 1));
+            i = close + 1;
         } else if (c == u'[') {
             token.kind = jet_sql_token_kind::name;
             size_t j = i + 1;
@@ -151,7 +162,14 @@ std::vector<jet_sql_token> jet_sql_tokenize(std::u16string_view sql) {
         } else {
             size_t length = 1;
             const UChar32 point = code_point_at(sql, i, length);
-            if (starts_word(point)) {
+            // A name written @Name (as other SQL dialects mark a parameter) is one word; being
+            // no field, it asks for a value as any undeclared name does.
+            const bool at_name =
+                c == u'@' && i + 1 < sql.size() && starts_word(code_point_at(sql, i + 1, length));
+            if (at_name) {
+                length += 1;
+            }
+            if (at_name || starts_word(point)) {
                 token.kind = jet_sql_token_kind::word;
                 size_t j = i + length;
                 while (j < sql.size()) {
