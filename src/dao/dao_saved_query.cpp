@@ -29,6 +29,12 @@ bool dao_saved_query_listed(const jet_querydef& query) {
 }
 
 const std::u16string& dao_saved_query_text(const jet_querydef& query) {
+    if (!query.unreadable.empty()) {
+        throw jet_sql_error(jet_error_number::cannot_open_corrupt,
+                            "'" + tk_utf16_to_utf8(query.name) +
+                                "' cannot be converted: its definition cannot be read. " +
+                                query.unreadable);
+    }
     switch (query.kind) {
         case jet_query_kind::select:
         case jet_query_kind::union_query:

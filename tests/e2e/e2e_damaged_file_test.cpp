@@ -19,6 +19,40 @@ std::string damaged_copy(const agent_destination& destination, std::size_t offse
     return destination.write("damaged.mdb", std::string(bytes.begin(), bytes.end()));
 }
 
+// MSysQueries cannot be read: each saved query named is refused by its name, saying why,
+// never taken for a query of no known kind or a name that is not there; tables convert.
+TEST(e2e_damaged_file, a_query_catalog_that_cannot_be_read_refuses_each_query_by_its_name) {
+    agent_destination destination;
+    const std::string nwind = corpus_fixture("mdbtools/nwind.mdb");
+    std::uint32_t queries_page = 0;
+    {
+        auto engine = jet_engine::create(3);
+        queries_page =
+            engine->open_database(nwind, false, true, u"")->tabledef(u"MSysQueries").page();
+    }
+    // Jet 3 keeps the usage map's place at byte 35 of the definition; it now lies past the
+    // end of the file.
+    constexpr std::size_t jet3_page_size = 2048;
+    constexpr std::size_t jet3_usage_map = 35;
+    std::vector<std::uint8_t> bytes = read_bytes(nwind);
+    std::fill_n(
+        bytes.begin() + static_cast<std::ptrdiff_t>(queries_page * jet3_page_size + jet3_usage_map),
+        4, 0xFF);
+    const std::string source =
+        destination.write("queries.mdb", std::string(bytes.begin(), bytes.end()));
+    const process_result result = destination.convert(
+        {"--src=" + source, "--schema=damaged",
+         "--tab_file=" + destination.table_list("t.txt", {"Catalog", "Shippers"})});
+    EXPECT_EQ(result.exit_code, 1) << result.out << result.err;
+    EXPECT_TRUE(has_error_line(result,
+                               "Catalog: 'Catalog' cannot be converted: its definition cannot be "
+                               "read. The table 'MSysQueries' is damaged: its usage map cannot "
+                               "be found."))
+        << result.out;
+    EXPECT_EQ(catalog_tables(destination.session(), "DAMAGED"),
+              (std::vector<std::string>{"Shippers"}));
+}
+
 }  // namespace
 
 TEST(e2e_damaged_file, a_damaged_catalog_ends_the_run_with_its_message) {

@@ -230,17 +230,10 @@ std::vector<jet_relation_row> jet_database::relation_rows() const {
     return rows;
 }
 
-const std::vector<jet_querydef>& jet_database::querydefs() const {
-    if (querydefs_read_) {
-        return querydefs_;
-    }
-    querydefs_read_ = true;
-    const jet_tabledef* table = find_tabledef(u"MSysQueries");
-    if (table == nullptr || querydefs_.empty()) {
-        return querydefs_;
-    }
-    std::map<std::int32_t, std::vector<jet_query_row>> rows_by_id;
-    jet_recordset rows(*table);
+void jet_database::read_query_rows(
+    const jet_tabledef& table,
+    std::map<std::int32_t, std::vector<jet_query_row>>& rows_by_id) const {
+    jet_recordset rows(table);
     const int object = field_index(rows, u"ObjectId");
     const int attribute = field_index(rows, u"Attribute");
     const int expression = field_index(rows, u"Expression");
@@ -256,6 +249,30 @@ const std::vector<jet_querydef>& jet_database::querydefs() const {
         row.name1 = text_of(rows, name1);
         row.name2 = text_of(rows, name2);
         rows_by_id[number_of(rows, object)].push_back(std::move(row));
+    }
+}
+
+const std::vector<jet_querydef>& jet_database::querydefs() const {
+    if (querydefs_read_) {
+        return querydefs_;
+    }
+    querydefs_read_ = true;
+    const jet_tabledef* table = find_tabledef(u"MSysQueries");
+    if (table == nullptr || querydefs_.empty()) {
+        return querydefs_;
+    }
+    std::map<std::int32_t, std::vector<jet_query_row>> rows_by_id;
+    try {
+        read_query_rows(*table, rows_by_id);
+    } catch (const jet_exception& e) {
+        // Without its rows no query can be rebuilt: each says so, by its name, when it is
+        // asked for, rather than passing for a query of no known kind or not being found.
+        TK_TRACE(3, "jet_database: MSysQueries cannot be read: %s", e.what());
+        for (auto& query : querydefs_) {
+            query.unreadable = e.what();
+        }
+        file_->errors->clear();
+        return querydefs_;
     }
     for (auto& query : querydefs_) {
         const auto& query_rows = rows_by_id[query.id];

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,6 +21,8 @@ struct jet_querydef {
     jet_query_kind kind = jet_query_kind::unknown;
     std::vector<std::u16string> parameters;
     std::u16string sql;
+    // Why its MSysQueries rows could not be read (empty when they were).
+    std::string unreadable;
 };
 
 // An open Access database: its table definitions (local, linked and system tables, as
@@ -63,6 +66,9 @@ class jet_database {
     void close() noexcept;
 
   private:
+    // The rows of MSysQueries, by the id of the query they belong to.
+    void read_query_rows(const jet_tabledef& table,
+                         std::map<std::int32_t, std::vector<jet_query_row>>& rows_by_id) const;
     void read_catalog();
 
     std::shared_ptr<jet_database_file> file_;
