@@ -44,7 +44,7 @@ void engine_seeds(const fs::path& path, const std::string& stem) {
             if (table->is_linked()) {
                 continue;
             }
-            const auto bytes = table->file()->handle->read_table_definition(table->page());
+            const auto bytes = table->file()->pages->read_table_definition(table->page());
             if (!bytes.empty()) {
                 seed("table_definition", stem + "_" + std::to_string(n++),
                      flag(jet3) + as_text(bytes));
