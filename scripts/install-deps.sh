@@ -10,7 +10,8 @@ packages=(
     unixodbc-dev unixodbc  # the ODBC driver manager between the program and DB2 (or db2lite); isql
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     nlohmann-json3-dev     # tests read the fixtures' JSON manifests
-    libssl-dev             # salted password hashes in db2lite (PBKDF2)
+    libssl-dev             # salted password hashes in db2lite (PBKDF2); Office encryption of .accdb files
+    libxml2-dev            # the XML descriptor of an .accdb's agile encryption
     bash-completion        # the tests of the completion scripts load its helpers
     file                   # make package: CPack finds the binaries whose library dependencies it reads
     clang-format clang-tidy  # the tree's format and tidy checks

@@ -11,14 +11,11 @@
 
 namespace {
 
-// An .accdb with a database password is encrypted by Office.
-const char* const office_encrypted_with_password = "V2010_with-password.accdb";
-
 TEST(dao_corpus, every_table_of_every_file_reads_whole) {
     dao_test::scratch_dir scratch;
     auto files = corpus_databases("jackcess");
-    for (const auto& file : corpus_databases("mdb-reader/password")) {
-        if (file.filename() != office_encrypted_with_password) {
+    for (const char* folder : {"mdb-reader/password", "mdb-reader/encryption"}) {
+        for (const auto& file : corpus_databases(folder)) {
             files.push_back(file);
         }
     }
@@ -58,7 +55,7 @@ TEST(dao_corpus, every_table_of_every_file_reads_whole) {
                     ++rows;
                 }
                 // The count kept in the definition may lag behind the rows (Access
-                // corrects it when it compacts); fewer rows than counted is damage.
+                // corrects it when it compacts); in these files it never runs ahead.
                 EXPECT_GE(rows, recordset->record_count());
                 ++tables;
             }
@@ -69,19 +66,17 @@ TEST(dao_corpus, every_table_of_every_file_reads_whole) {
     EXPECT_GT(tables, 100u);
 }
 
-TEST(dao_corpus, office_encrypted_files_are_refused_with_a_clear_error) {
-    dao_test::scratch_dir scratch;
-    auto files = corpus_databases("mdb-reader/encryption");
-    files.push_back(
-        corpus_fixture(std::string("mdb-reader/password/") + office_encrypted_with_password));
-    for (const auto& file : files) {
+// An .accdb encrypted with its password opens only with it, as Access's own refusal says.
+TEST(dao_corpus, office_encrypted_files_refuse_another_password) {
+    for (const auto& file : corpus_databases("mdb-reader/encryption")) {
         SCOPED_TRACE(file.string());
         auto engine = dao_test::make_engine();
         try {
-            engine->open_db(dao_test::wide(file.string()), 1, u"password");
+            engine->open_db(dao_test::wide(file.string()), 1, u"passwort");
             ADD_FAILURE() << "opened";
         } catch (const dao_exception& e) {
-            EXPECT_NE(e.message().find("not supported"), std::string::npos) << e.message();
+            EXPECT_EQ(e.number(), 3031);
+            EXPECT_EQ(e.message(), "Not a valid password.");
         }
     }
 }

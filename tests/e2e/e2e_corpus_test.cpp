@@ -1,8 +1,8 @@
 // Every database of the corpus (files Microsoft Access made, from other readers' test
 // suites: attachments, multi-value and calculated columns, Jet 3 to ACE 16) converted by
 // MRVAGENT into db2lite, every local table through a table-list file: each run ends with
-// exit code 0, every table lands and nothing is reported. The Office-encrypted files are
-// refused with their own message.
+// exit code 0, every table lands and nothing is reported, the files encrypted with their
+// password (Office encryption) among them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,10 +16,10 @@
 
 namespace {
 
-bool office_encrypted(const std::filesystem::path& file) {
-    // An .accdb with a database password is encrypted by Office too.
+// The corpus's password, on every file that has one: the Office-encrypted files too.
+bool with_password(const std::filesystem::path& file) {
     return file.parent_path().filename() == "encryption" ||
-           file.filename() == "V2010_with-password.accdb";
+           file.filename().string().find("with-password") != std::string::npos;
 }
 
 // The local tables a user sees: neither system nor linked.
@@ -44,21 +44,11 @@ TEST(e2e_corpus, every_local_table_of_every_file_converts_without_an_error) {
     for (const auto& file : files) {
         SCOPED_TRACE(file.string());
         const std::string schema = "C" + std::to_string(++number);
-        const bool with_password =
-            file.filename().string().find("with-password") != std::string::npos;
         std::vector<std::string> arguments = {"--src=" + file.string(), "--schema=" + schema};
-        if (with_password) {
+        if (with_password(file)) {
             arguments.push_back("--accp=password");
         }
-        if (office_encrypted(file)) {
-            arguments.push_back("--tab_file=" + destination.table_list("t.txt", {"Table1"}));
-            const process_result result = destination.convert(arguments);
-            EXPECT_EQ(result.exit_code, 255);
-            EXPECT_NE(result.out.find("this format is not supported"), std::string::npos)
-                << result.out;
-            continue;
-        }
-        const auto tables = local_tables(file, with_password ? u";pwd=password" : u"");
+        const auto tables = local_tables(file, with_password(file) ? u";pwd=password" : u"");
         arguments.push_back("--tab_file=" + destination.table_list("t.txt", tables));
         const process_result result = destination.convert(arguments);
         EXPECT_EQ(result.exit_code, 0);
@@ -66,6 +56,38 @@ TEST(e2e_corpus, every_local_table_of_every_file_converts_without_an_error) {
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(catalog_tables(destination.session(), schema).size(), tables.size());
     }
+}
+
+// Encrypted by Access 2007 (RC4 through CryptoAPI) and by Access 2010 and later (agile,
+// AES-256 and SHA-512): the rows land as the same table saved without a password holds
+// them; a wrong password is Access's own refusal, before anything reaches DB2.
+TEST(e2e_corpus, office_encrypted_files_convert_with_their_password_and_only_with_it) {
+    agent_destination destination;
+    const std::string table_list = destination.table_list("t.txt", {"Table1"});
+    for (const char* name : {"mdb-reader/encryption/office-agile-4.2.accdb",
+                             "mdb-reader/encryption/office-agile-4.4.accdb",
+                             "mdb-reader/password/V2010_no-password.accdb"}) {
+        SCOPED_TRACE(name);
+        const std::string file = corpus_fixture(name);
+        if (std::string(name).find("no-password") == std::string::npos) {
+            const process_result refused =
+                destination.convert({"--src=" + file, "--schema=REFUSED", "--accp=Password",
+                                     "--tab_file=" + table_list});
+            EXPECT_EQ(refused.exit_code, 255);
+            EXPECT_TRUE(has_error_line(refused, "Not a valid password.")) << refused.out;
+        }
+        const process_result result =
+            destination.convert({"--src=" + file, "--schema=ENC", "--accp=password",
+                                 "--tab_file=" + table_list, "--mode=0"});
+        EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
+        const db_result rows =
+            destination.session().query("SELECT * FROM ENC.\"Table1\" ORDER BY 1");
+        ASSERT_EQ(rows.rows.size(), 3u);
+        EXPECT_EQ(rows.rows[0][1].text_value, "One");
+        EXPECT_EQ(rows.rows[2][0].integer_value, 3);
+        EXPECT_EQ(rows.rows[2][1].text_value, "Three");
+    }
+    EXPECT_TRUE(catalog_tables(destination.session(), "REFUSED").empty());
 }
 
 }  // namespace

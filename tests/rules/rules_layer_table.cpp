@@ -149,6 +149,9 @@ std::string rules_outside_library(const std::string& header) {
     if (starts_with(header, "openssl/")) {
         return "OpenSSL";
     }
+    if (starts_with(header, "libxml/")) {
+        return "libxml2";
+    }
     if ((header.size() > 1 && header[0] == 'Q' && header[1] >= 'A' && header[1] <= 'Z') ||
         starts_with(header, "Qt")) {
         return "Qt";

@@ -13,7 +13,8 @@ struct rules_layer_row {
     // "src/tk/**" stands for a folder and every folder under it; a plain path for the folder
     // alone. A folder may always include its own headers.
     std::vector<std::string> may_include;
-    std::vector<std::string> outside;  // "ICU", "SQLite", "libmdb", "ODBC", "OpenSSL", "Qt"
+    std::vector<std::string>
+        outside;  // "ICU", "SQLite", "libmdb", "ODBC", "OpenSSL", "libxml2", "Qt"
 };
 
 struct rules_layer_table {

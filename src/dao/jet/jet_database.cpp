@@ -70,15 +70,16 @@ bool jet_same_name(std::u16string_view a, std::u16string_view b) noexcept {
                             static_cast<int32_t>(b.size()), U_FOLD_CASE_DEFAULT, &status) == 0;
 }
 
-jet_database::jet_database(std::string path, jet_file_header header, jet_error_list_ptr errors) {
+jet_database::jet_database(std::string path, jet_file_header header, jet_error_list_ptr errors,
+                           std::shared_ptr<const jet_page_cipher> cipher) {
     TK_TRACE(2, "jet_database::jet_database(%s)", path.c_str());
     auto file = std::make_shared<jet_database_file>();
     file->path = std::move(path);
     file->header = std::move(header);
     file->code_page = std::make_unique<jet_code_page>(file->header.code_page());
     file->errors = std::move(errors);
-    file->pages =
-        jet_page_source::open(file->path, file->header.page_size, file->header.encoding_key());
+    file->pages = jet_page_source::open(file->path, file->header.page_size,
+                                        file->header.encoding_key(), std::move(cipher));
     if (!file->pages) {
         jet_raise(file->errors.get(), jet_error::corrupt(file->path));
     }

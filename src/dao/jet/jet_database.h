@@ -32,7 +32,9 @@ struct jet_querydef {
 class jet_database {
   public:
     // The file has been checked and the password accepted (jet_engine::open_database).
-    jet_database(std::string path, jet_file_header header, jet_error_list_ptr errors);
+    // cipher: the pages' cipher of a file encrypted by Office, opened with its password.
+    jet_database(std::string path, jet_file_header header, jet_error_list_ptr errors,
+                 std::shared_ptr<const jet_page_cipher> cipher = nullptr);
 
     jet_database(const jet_database&) = delete;
     jet_database& operator=(const jet_database&) = delete;

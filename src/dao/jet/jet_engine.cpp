@@ -1,5 +1,6 @@
 #include "dao/jet/jet_engine.h"
 
+#include "dao/jet/crypt/jet_office_encryption.h"
 #include "dao/jet/jet_password.h"
 #include "tk/text/tk_utf.h"
 #include "tk/tk_trace_log.h"
@@ -130,8 +131,23 @@ std::unique_ptr<jet_database> jet_engine::open_database(const std::string& path,
         TK_TRACE(3, "Engine %d does not read format version %d", version_key_, header.version);
         jet_raise(errors_.get(), jet_error::unrecognized_format(path));
     }
-    if (!jet_password_matches(header, jet_connect_password(connect))) {
+    const std::u16string password = jet_connect_password(connect);
+    std::shared_ptr<const jet_page_cipher> cipher;
+    if (header.office_encrypted) {
+        // The password opens the file itself: its verifier is in the encryption header.
+        jet_office_opening opening = jet_open_office_encryption(header.page0, password);
+        switch (opening.outcome) {
+            case jet_office_outcome::opened:
+                cipher = std::move(opening.cipher);
+                break;
+            case jet_office_outcome::wrong_password:
+                jet_raise(errors_.get(), jet_error::bad_password());
+            default:
+                TK_TRACE(3, "Office encryption not read: %s", opening.detail.c_str());
+                jet_raise(errors_.get(), jet_error::office_encryption(path, opening.detail));
+        }
+    } else if (!jet_password_matches(header, password)) {
         jet_raise(errors_.get(), jet_error::bad_password());
     }
-    return std::make_unique<jet_database>(path, std::move(header), errors_);
+    return std::make_unique<jet_database>(path, std::move(header), errors_, std::move(cipher));
 }

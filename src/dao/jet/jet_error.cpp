@@ -95,12 +95,13 @@ jet_error jet_error::unrecognized_format(std::string_view path) {
                 quoted("Unrecognized database format '", path, "'."));
 }
 
-jet_error jet_error::office_encryption(std::string_view path) {
+jet_error jet_error::office_encryption(std::string_view path, std::string_view kind) {
     return make(jet_error_number::unrecognized_format,
                 quoted("Unrecognized database format '", path,
-                       "'. The database is encrypted with a password (Office encryption of "
-                       "Access 2007 and later); this format is not supported. Remove the "
-                       "database password in Access, then convert the file."));
+                       "'. The database is encrypted with a password in a way this program "
+                       "does not read: " +
+                           std::string(kind) +
+                           ". Remove the database password in Access, then convert the file."));
 }
 
 void jet_error_list::set(const jet_error& error) {

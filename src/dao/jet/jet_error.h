@@ -52,7 +52,8 @@ struct jet_error {
     static jet_error unrecognized_format(std::string_view path);
     // An Office-encrypted .accdb: Access would ask for the password and decrypt every
     // page; this engine cannot, and says so rather than failing later on garbage.
-    static jet_error office_encryption(std::string_view path);
+    // An .accdb whose Office encryption is of a kind, or in a state, that is not read.
+    static jet_error office_encryption(std::string_view path, std::string_view kind);
 };
 
 // The engine's error list (DBEngine.Errors): the errors of the last failed operation.

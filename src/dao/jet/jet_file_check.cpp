@@ -140,12 +140,10 @@ jet_file_header jet_check_file(const std::string& path, jet_error_list* errors) 
     jet_rc4_apply(mask_key, std::span<std::uint8_t>(header.page0.data() + masked_offset,
                                                     masked_size(header.is_jet3())));
 
-    if (header.is_ace()) {
-        const auto* key = header.page0.data() + encoding_key_offset;
-        if ((key[0] | key[1] | key[2] | key[3]) != 0) {
-            TK_TRACE(3, "jet_check_file(%s): Office encryption", path.c_str());
-            jet_raise(errors, jet_error::office_encryption(path));
-        }
+    // In an .accdb a page key means Office encryption; the password decides the rest.
+    header.office_encrypted = header.is_ace() && header.encoding_key() != 0;
+    if (header.office_encrypted) {
+        TK_TRACE(3, "jet_check_file(%s): Office encryption", path.c_str());
     }
     TK_TRACE(1, "jet_check_file: version %d, %llu pages", header.version,
              static_cast<unsigned long long>(header.file_size / header.page_size));

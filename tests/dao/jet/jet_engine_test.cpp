@@ -99,7 +99,7 @@ TEST(jet_engine, reports_missing_and_foreign_files_with_accesss_numbers) {
     EXPECT_EQ(engine->errors().item(0).description, "Could not find file '/nonexistent/db.mdb'.");
     EXPECT_EQ(
         read_everything(*engine, corpus_fixture("mdb-reader/encryption/office-agile-4.4.accdb")),
-        jet_error_number::unrecognized_format);
+        jet_error_number::bad_password);
 }
 
 // Every way a file can be cut or spoiled fails with an error: no crash, no hang, no
@@ -333,17 +333,14 @@ TEST(jet_engine, workgroup_accounts_are_checked_against_the_system_database) {
 }
 
 // The real files made by Access open and read whole (complex columns are described and
-// their values skipped).
+// their values skipped), those encrypted with their password among them.
 TEST(jet_engine, every_corpus_file_opens_and_reads) {
     for (const auto& file : corpus_databases()) {
         const std::string path = file.string();
-        if (path.find("/encryption/") != std::string::npos ||
-            path.find("with-password.accdb") != std::string::npos) {
-            continue;
-        }
         auto engine = jet_engine::create(3);
-        const std::u16string connect =
-            path.find("with-password") != std::string::npos ? u";pwd=password" : u"";
+        const bool with_password = path.find("with-password") != std::string::npos ||
+                                   path.find("/encryption/") != std::string::npos;
+        const std::u16string connect = with_password ? u";pwd=password" : u"";
         EXPECT_EQ(read_everything(*engine, path, connect), 0)
             << path << ": "
             << (engine->errors().count() ? engine->errors().item(0).description : "");

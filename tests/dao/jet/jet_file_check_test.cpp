@@ -77,20 +77,17 @@ TEST(jet_file_check, reports_missing_files_and_directories_as_not_found) {
     EXPECT_EQ(error_number_of("/tmp"), jet_error_number::file_not_found);
 }
 
-TEST(jet_file_check, refuses_office_encryption_with_its_own_message) {
+// Whether an .accdb is encrypted by Office is read from its page key; its password is
+// checked when the database is opened.
+TEST(jet_file_check, notes_office_encryption) {
     for (const char* name : {"mdb-reader/encryption/office-agile-4.2.accdb",
                              "mdb-reader/encryption/office-agile-4.4.accdb",
                              "mdb-reader/password/V2010_with-password.accdb"}) {
-        try {
-            jet_check_file(corpus_fixture(name), nullptr);
-            ADD_FAILURE() << name << " accepted";
-        } catch (const jet_exception& e) {
-            EXPECT_EQ(e.number(), jet_error_number::unrecognized_format);
-            EXPECT_NE(e.message().find("not supported"), std::string::npos) << e.message();
-        }
+        EXPECT_TRUE(jet_check_file(corpus_fixture(name), nullptr).office_encrypted) << name;
     }
-    EXPECT_NO_THROW(
-        jet_check_file(corpus_fixture("mdb-reader/password/V2010_no-password.accdb"), nullptr));
+    EXPECT_FALSE(
+        jet_check_file(corpus_fixture("mdb-reader/password/V2010_no-password.accdb"), nullptr)
+            .office_encrypted);
 }
 
 TEST(jet_password, reads_the_stored_password_of_jet3_and_jet4) {

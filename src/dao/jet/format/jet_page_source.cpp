@@ -21,9 +21,9 @@ constexpr std::size_t max_definition_pages = 256;
 
 }  // namespace
 
-std::unique_ptr<jet_page_source> jet_page_source::open(const std::string& path,
-                                                       std::size_t page_size,
-                                                       std::uint32_t encoding_key) {
+std::unique_ptr<jet_page_source> jet_page_source::open(
+    const std::string& path, std::size_t page_size, std::uint32_t encoding_key,
+    std::shared_ptr<const jet_page_cipher> cipher) {
     if (page_size == 0) {
         errno = EINVAL;
         return nullptr;
@@ -43,7 +43,7 @@ std::unique_ptr<jet_page_source> jet_page_source::open(const std::string& path,
     const std::uint64_t pages = static_cast<std::uint64_t>(status.st_size) / page_size;
     const auto page_count = static_cast<std::uint32_t>(std::min<std::uint64_t>(pages, UINT32_MAX));
     return std::unique_ptr<jet_page_source>(
-        new jet_page_source(fd, page_size, page_count, encoding_key));
+        new jet_page_source(fd, page_size, page_count, encoding_key, std::move(cipher)));
 }
 
 jet_page_source::~jet_page_source() {
@@ -68,7 +68,9 @@ bool jet_page_source::read(std::uint32_t page, std::vector<std::uint8_t>& out) c
         }
         done += static_cast<std::size_t>(n);
     }
-    if (encoding_key_ != 0) {
+    if (cipher_ != nullptr) {
+        cipher_->decrypt(page, out);
+    } else if (encoding_key_ != 0) {
         const std::uint32_t key = encoding_key_ ^ page;
         const std::array<std::uint8_t, 4> page_key{
             static_cast<std::uint8_t>(key), static_cast<std::uint8_t>(key >> 8),

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "dao/jet/format/jet_page_cipher.h"
+
 // Reads whole pages of one open file, undoing Jet's page encoding where the file has one:
 // a Jet 3 or Jet 4 file whose page 0 holds an encoding key keeps every other page masked
 // with RC4 under that key xor'ed with the page's number. Page 0 itself is read by the file
@@ -18,8 +20,10 @@ class jet_page_source {
   public:
     // Null when the file cannot be opened; errno then says why. page_count is fixed here:
     // pages past it are never read, whatever the file grows to.
-    static std::unique_ptr<jet_page_source> open(const std::string& path, std::size_t page_size,
-                                                 std::uint32_t encoding_key);
+    // An encrypted file's cipher, when there is one, takes the place of Jet's encoding.
+    static std::unique_ptr<jet_page_source> open(
+        const std::string& path, std::size_t page_size, std::uint32_t encoding_key,
+        std::shared_ptr<const jet_page_cipher> cipher = nullptr);
     ~jet_page_source();
 
     jet_page_source(const jet_page_source&) = delete;
@@ -39,11 +43,17 @@ class jet_page_source {
 
   private:
     jet_page_source(int fd, std::size_t page_size, std::uint32_t page_count,
-                    std::uint32_t encoding_key) noexcept
-        : fd_(fd), page_size_(page_size), page_count_(page_count), encoding_key_(encoding_key) {}
+                    std::uint32_t encoding_key,
+                    std::shared_ptr<const jet_page_cipher> cipher) noexcept
+        : fd_(fd),
+          page_size_(page_size),
+          page_count_(page_count),
+          encoding_key_(encoding_key),
+          cipher_(std::move(cipher)) {}
 
     int fd_;
     std::size_t page_size_;
     std::uint32_t page_count_;
     std::uint32_t encoding_key_;
+    std::shared_ptr<const jet_page_cipher> cipher_;
 };
