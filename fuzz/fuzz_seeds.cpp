@@ -77,6 +77,15 @@ void page_seeds(const std::string& bytes, const std::string& stem, bool rows_bas
     const bool jet3 = bytes[0x14] == 0;
     const std::size_t page_size = jet3 ? 2048 : 4096;
     seed("page0_password", stem, bytes.substr(0, page_size));
+    // An .accdb's encryption header, where it has one: its length at 0x299, then its bytes.
+    constexpr std::size_t header_at = 0x299;
+    if (page_size == 4096 && bytes.size() >= page_size) {
+        const std::size_t length = static_cast<std::uint8_t>(bytes[header_at]) |
+                                   (static_cast<std::uint8_t>(bytes[header_at + 1]) << 8);
+        if (length > 0 && header_at + 2 + length <= page_size) {
+            seed("office_encryption", stem, bytes.substr(header_at + 2, length));
+        }
+    }
     for (std::size_t at = page_size; rows_base && at + page_size <= bytes.size(); at += page_size) {
         if (bytes[at] != 0x01) {
             continue;

@@ -9,7 +9,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${FUZZ_BUILD:-$root/build-fuzz}"
 seconds="${FUZZ_SECONDS:-30}"
-all_targets="table_definition properties page0_password rows long_values open_read profile table_list jet_sql db2lite_sql"
+all_targets="table_definition properties page0_password rows long_values office_encryption open_read profile table_list jet_sql db2lite_sql"
 targets="${FUZZ_TARGETS:-$all_targets}"
 
 "$root/scripts/install-deps.sh" fuzz
