@@ -1,8 +1,8 @@
 // .accdb files encrypted with their password (Office encryption): the corpus's two real
 // ones, and files this test encrypts itself, as the published description of the format
-// says Access does, for the kinds the corpus lacks (RC4 with a 40-bit key, agile encryption
-// with SHA-1 and AES-128). Each opens with its password to the same values as the plain
-// file, and refuses any other password.
+// says Access does, for the kinds the corpus lacks (RC4 with a 40-bit key, "standard" AES
+// through CryptoAPI, agile encryption with SHA-1 and AES-128). Each opens with its password
+// to the same values as the plain file, and refuses any other password.
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
@@ -122,6 +122,52 @@ bytes rc4_cryptoapi_copy(const bytes& plain, std::uint32_t key_bits) {
     });
 }
 
+// "Standard" encryption: AES through CryptoAPI, ECB with a key per page.
+bytes standard_copy(const bytes& plain, std::uint32_t key_bits) {
+    const bytes salt = counting(16, 9);
+    bytes spun = jet_hash_of(jet_sha1(), {salt, utf16le(password)});
+    for (std::uint32_t i = 0; i < 50000; ++i) {
+        spun = jet_hash_of(jet_sha1(), {jet_le32(i), spun});
+    }
+    const auto key_of = [&](std::span<const std::uint8_t> block) {
+        const bytes final_hash = jet_hash_of(jet_sha1(), {spun, block});
+        bytes inner(64, 0x36);
+        bytes outer(64, 0x5C);
+        for (std::size_t i = 0; i < final_hash.size(); ++i) {
+            inner[i] ^= final_hash[i];
+            outer[i] ^= final_hash[i];
+        }
+        bytes key = jet_hash_of(jet_sha1(), {inner});
+        append(key, jet_hash_of(jet_sha1(), {outer}));
+        return jet_fit(key, key_bits / 8);
+    };
+    const bytes verifier = counting(16, 45);
+    bytes encrypted_verifier = verifier;
+    bytes encrypted_hash = jet_fit(jet_hash_of(jet_sha1(), {verifier}), 32);
+    EXPECT_TRUE(jet_aes_ecb_encrypt_in_place(key_of(jet_le32(0)), encrypted_verifier));
+    EXPECT_TRUE(jet_aes_ecb_encrypt_in_place(key_of(jet_le32(0)), encrypted_hash));
+    bytes header;
+    put_u16(header, 4);
+    put_u16(header, 2);
+    put_u32(header, 0x24);
+    const bytes provider =
+        utf16le(std::u16string(u"Microsoft Enhanced RSA and AES Cryptographic Provider") + u'\0');
+    put_u32(header, static_cast<std::uint32_t>(32 + provider.size()));
+    const std::uint32_t algorithm = 0x660E + (key_bits - 128) / 64;
+    for (const std::uint32_t word : {0x24u, 0u, algorithm, 0x8004u, key_bits, 0x18u, 0u, 0u}) {
+        put_u32(header, word);
+    }
+    append(header, provider);
+    put_u32(header, 16);
+    append(header, salt);
+    append(header, encrypted_verifier);
+    put_u32(header, 20);
+    append(header, encrypted_hash);
+    return encrypted_copy(plain, header, [&](std::uint32_t page, std::span<std::uint8_t> data) {
+        EXPECT_TRUE(jet_aes_ecb_encrypt_in_place(key_of(page_key(page)), data));
+    });
+}
+
 // Agile encryption: AES-CBC with a key of key_bits, the hash named, spin_count spins.
 bytes agile_copy(const bytes& plain, const char* hash_name, std::size_t key_bits,
                  std::uint32_t spin_count) {
@@ -230,6 +276,8 @@ TEST(jet_office_encryption, files_encrypted_here_in_each_kind_open_to_the_plain_
     } cases[] = {
         {"RC4, 40-bit key", rc4_cryptoapi_copy(plain_bytes, 40)},
         {"RC4, 128-bit key", rc4_cryptoapi_copy(plain_bytes, 128)},
+        {"standard, AES-128", standard_copy(plain_bytes, 128)},
+        {"standard, AES-256", standard_copy(plain_bytes, 256)},
         {"agile, SHA-1, AES-128", agile_copy(plain_bytes, "SHA1", 128, 1000)},
         {"agile, SHA-512, AES-256", agile_copy(plain_bytes, "SHA512", 256, 1000)},
         {"agile, SHA-256, AES-192", agile_copy(plain_bytes, "SHA256", 192, 10)},
@@ -267,8 +315,8 @@ TEST(jet_office_encryption, damaged_and_unsupported_headers_are_refused_with_wha
     } cases[] = {
         {"header longer than the page", with(header_at, {0xFF, 0xFF}), jet_office_outcome::damaged,
          "runs past"},
-        {"standard encryption", with(header + 4, {0x24}), jet_office_outcome::unsupported,
-         "standard encryption"},
+        {"standard encryption with RC4's cipher", with(header + 4, {0x24}),
+         jet_office_outcome::unsupported, "cipher"},
         {"extensible encryption", with(header + 2, {3}), jet_office_outcome::unsupported,
          "version 4.3"},
         {"a header size past the end", with(header + 8, {0xFF, 0xFF}), jet_office_outcome::damaged,

@@ -26,30 +26,32 @@ struct hash_context_free {
     void operator()(EVP_MD_CTX* context) const noexcept { EVP_MD_CTX_free(context); }
 };
 
-const EVP_CIPHER* aes_cbc(std::size_t key_size) {
+const EVP_CIPHER* aes_cipher(std::size_t key_size, bool chained) {
     switch (key_size) {
         case 16:
-            return EVP_aes_128_cbc();
+            return chained ? EVP_aes_128_cbc() : EVP_aes_128_ecb();
         case 24:
-            return EVP_aes_192_cbc();
+            return chained ? EVP_aes_192_cbc() : EVP_aes_192_ecb();
         case 32:
-            return EVP_aes_256_cbc();
+            return chained ? EVP_aes_256_cbc() : EVP_aes_256_ecb();
         default:
             return nullptr;
     }
 }
 
-bool aes_cbc(bool encrypt, std::span<const std::uint8_t> key, std::span<const std::uint8_t> iv,
-             std::span<const std::uint8_t> in, std::uint8_t* out) {
-    const EVP_CIPHER* cipher = aes_cbc(key.size());
-    if (cipher == nullptr || iv.size() != 16 || in.size() % 16 != 0) {
+// CBC with a 16-byte initial vector, or ECB without one (iv empty).
+bool aes(bool encrypt, std::span<const std::uint8_t> key, std::span<const std::uint8_t> iv,
+         std::span<const std::uint8_t> in, std::uint8_t* out) {
+    const bool chained = !iv.empty();
+    const EVP_CIPHER* cipher = aes_cipher(key.size(), chained);
+    if (cipher == nullptr || (chained && iv.size() != 16) || in.size() % 16 != 0) {
         return false;
     }
     const cipher_context context(EVP_CIPHER_CTX_new());
     int written = 0;
     return context != nullptr &&
-           EVP_CipherInit_ex(context.get(), cipher, nullptr, key.data(), iv.data(),
-                             encrypt ? 1 : 0) == 1 &&
+           EVP_CipherInit_ex(context.get(), cipher, nullptr, key.data(),
+                             chained ? iv.data() : nullptr, encrypt ? 1 : 0) == 1 &&
            EVP_CIPHER_CTX_set_padding(context.get(), 0) == 1 &&
            EVP_CipherUpdate(context.get(), out, &written, in.data(), static_cast<int>(in.size())) ==
                1 &&
@@ -115,7 +117,7 @@ std::optional<jet_bytes> jet_aes_cbc_decrypt(std::span<const std::uint8_t> key,
                                              std::span<const std::uint8_t> iv,
                                              std::span<const std::uint8_t> data) {
     jet_bytes out(data.size());
-    if (!aes_cbc(false, key, iv, data, out.data())) {
+    if (iv.size() != 16 || !aes(false, key, iv, data, out.data())) {
         return std::nullopt;
     }
     return out;
@@ -123,14 +125,22 @@ std::optional<jet_bytes> jet_aes_cbc_decrypt(std::span<const std::uint8_t> key,
 
 bool jet_aes_cbc_decrypt_in_place(std::span<const std::uint8_t> key,
                                   std::span<const std::uint8_t> iv, std::span<std::uint8_t> data) {
-    return aes_cbc(false, key, iv, data, data.data());
+    return iv.size() == 16 && aes(false, key, iv, data, data.data());
+}
+
+bool jet_aes_ecb_decrypt_in_place(std::span<const std::uint8_t> key, std::span<std::uint8_t> data) {
+    return aes(false, key, {}, data, data.data());
+}
+
+bool jet_aes_ecb_encrypt_in_place(std::span<const std::uint8_t> key, std::span<std::uint8_t> data) {
+    return aes(true, key, {}, data, data.data());
 }
 
 std::optional<jet_bytes> jet_aes_cbc_encrypt(std::span<const std::uint8_t> key,
                                              std::span<const std::uint8_t> iv,
                                              std::span<const std::uint8_t> data) {
     jet_bytes out(data.size());
-    if (!aes_cbc(true, key, iv, data, out.data())) {
+    if (iv.size() != 16 || !aes(true, key, iv, data, out.data())) {
         return std::nullopt;
     }
     return out;

@@ -39,6 +39,12 @@ std::optional<jet_bytes> jet_aes_cbc_encrypt(std::span<const std::uint8_t> key,
                                              std::span<const std::uint8_t> iv,
                                              std::span<const std::uint8_t> data);
 
+// AES in ECB mode without padding, in place (each 16-byte block alone, as "standard"
+// encryption uses it): false when the key or the data's size is not AES's.
+bool jet_aes_ecb_decrypt_in_place(std::span<const std::uint8_t> key, std::span<std::uint8_t> data);
+// Encrypts, for the tests that make encrypted files.
+bool jet_aes_ecb_encrypt_in_place(std::span<const std::uint8_t> key, std::span<std::uint8_t> data);
+
 // RC4 over the data in place (encrypting and decrypting are one). OpenSSL keeps RC4 in its
 // legacy provider; false when this system's OpenSSL cannot give it.
 bool jet_rc4(std::span<const std::uint8_t> key, std::span<std::uint8_t> data);

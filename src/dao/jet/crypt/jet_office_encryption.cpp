@@ -25,6 +25,10 @@ constexpr std::uint32_t cryptoapi_flag = 0x04;
 constexpr std::uint32_t external_flag = 0x10;
 constexpr std::uint32_t aes_flag = 0x20;
 constexpr std::uint32_t rc4_algorithm = 0x6801;
+constexpr std::uint32_t aes128_algorithm = 0x660E;
+constexpr std::uint32_t aes256_algorithm = 0x6610;
+// "Standard" encryption spins its password hash a fixed number of times.
+constexpr std::uint32_t standard_spin_count = 50000;
 constexpr std::uint32_t sha1_algorithm = 0x8004;
 constexpr std::size_t cryptoapi_salt_size = 16;
 constexpr std::size_t sha1_size = 20;
@@ -80,6 +84,44 @@ class rc4_cryptoapi_cipher final : public jet_page_cipher {
     std::uint32_t encoding_key_;
 };
 
+// "Standard" encryption: AES in ECB mode, each page under its own key, derived as
+// CryptoAPI derives keys from the hash of the spun password and the page's block.
+class standard_cipher final : public jet_page_cipher {
+  public:
+    standard_cipher(const jet_bytes& base_hash, std::size_t key_size, std::uint32_t encoding_key)
+        : key_size_(key_size), encoding_key_(encoding_key) {
+        spun_ = base_hash;
+        for (std::uint32_t i = 0; i < standard_spin_count; ++i) {
+            spun_ = jet_hash_of(jet_sha1(), {jet_le32(i), spun_});
+        }
+    }
+
+    jet_bytes key(std::span<const std::uint8_t> block) const {
+        const jet_bytes final_hash = jet_hash_of(jet_sha1(), {spun_, block});
+        std::array<std::uint8_t, 64> inner{};
+        std::array<std::uint8_t, 64> outer{};
+        inner.fill(0x36);
+        outer.fill(0x5C);
+        for (std::size_t i = 0; i < final_hash.size(); ++i) {
+            inner[i] ^= final_hash[i];
+            outer[i] ^= final_hash[i];
+        }
+        jet_bytes key = jet_hash_of(jet_sha1(), {inner});
+        const jet_bytes second = jet_hash_of(jet_sha1(), {outer});
+        key.insert(key.end(), second.begin(), second.end());
+        return jet_fit(std::move(key), key_size_);
+    }
+
+    void decrypt(std::uint32_t page, std::span<std::uint8_t> bytes) const override {
+        (void)jet_aes_ecb_decrypt_in_place(key(page_key(encoding_key_, page)), bytes);
+    }
+
+  private:
+    jet_bytes spun_;
+    std::size_t key_size_;
+    std::uint32_t encoding_key_;
+};
+
 class agile_cipher final : public jet_page_cipher {
   public:
     agile_cipher(jet_agile_key data, jet_bytes key, std::uint32_t encoding_key)
@@ -100,8 +142,10 @@ class agile_cipher final : public jet_page_cipher {
     std::uint32_t encoding_key_;
 };
 
-jet_office_opening open_rc4_cryptoapi(std::span<const std::uint8_t> header, std::uint32_t flags,
-                                      std::u16string_view password, std::uint32_t encoding_key) {
+// A CryptoAPI header (RC4, or AES for "standard" encryption): the header, then the
+// verifier; the password checked, the page cipher made.
+jet_office_opening open_cryptoapi(std::span<const std::uint8_t> header, std::uint32_t flags,
+                                  std::u16string_view password, std::uint32_t encoding_key) {
     const jet_byte_reader in(header);
     if (!in.has(8, 4)) {
         return failed(jet_office_outcome::damaged, "its CryptoAPI header is cut short");
@@ -112,16 +156,21 @@ jet_office_opening open_rc4_cryptoapi(std::span<const std::uint8_t> header, std:
     if (header_size < 32 || !in.has(12, header_size)) {
         return failed(jet_office_outcome::damaged, "its CryptoAPI header is cut short");
     }
+    const bool aes = (flags & aes_flag) != 0;
     const std::uint32_t algorithm = in.u32(12 + 8);
     const std::uint32_t hash = in.u32(12 + 12);
     std::size_t key_bits = in.u32(12 + 16);
-    if ((flags & external_flag) != 0 || (algorithm != rc4_algorithm && algorithm != 0) ||
-        (hash != sha1_algorithm && hash != 0)) {
+    const bool known_cipher =
+        aes ? (algorithm == 0 || (algorithm >= aes128_algorithm && algorithm <= aes256_algorithm))
+            : (algorithm == 0 || algorithm == rc4_algorithm);
+    if ((flags & external_flag) != 0 || !known_cipher || (hash != sha1_algorithm && hash != 0)) {
         return failed(jet_office_outcome::unsupported, "CryptoAPI encryption with cipher " +
                                                            std::to_string(algorithm) +
                                                            " and hash " + std::to_string(hash));
     }
-    if (key_bits == 0) {
+    if (key_bits == 0 && aes) {
+        key_bits = algorithm == 0 ? 128 : 128 + 64 * (algorithm - aes128_algorithm);
+    } else if (key_bits == 0) {
         // No size given: the base provider's 40 bits, or 128 from an enhanced one.
         std::u16string provider;
         for (std::size_t at = 12 + 32; at + 1 < 12 + header_size; at += 2) {
@@ -129,28 +178,40 @@ jet_office_opening open_rc4_cryptoapi(std::span<const std::uint8_t> header, std:
         }
         key_bits = provider.find(u" Base ") != std::u16string::npos || provider.empty() ? 40 : 128;
     }
-    if (key_bits < 40 || key_bits > 128 || key_bits % 8 != 0) {
-        return failed(jet_office_outcome::damaged,
-                      "its RC4 key of " + std::to_string(key_bits) + " bits");
+    const bool key_fits = aes ? (key_bits == 128 || key_bits == 192 || key_bits == 256)
+                              : (key_bits >= 40 && key_bits <= 128 && key_bits % 8 == 0);
+    if (!key_fits) {
+        return failed(jet_office_outcome::damaged, std::string(aes ? "its AES" : "its RC4") +
+                                                       " key of " + std::to_string(key_bits) +
+                                                       " bits");
     }
-    // The verifier: salt size, salt, encrypted verifier, hash size, encrypted hash.
+    // The verifier: salt size, salt, encrypted verifier, hash size, encrypted hash (a whole
+    // number of AES blocks under AES).
     const std::size_t verifier = 12 + header_size;
-    if (!in.has(verifier, 4 + cryptoapi_salt_size + 16 + 4 + sha1_size) ||
+    const std::size_t encrypted_hash_size = aes ? 32 : sha1_size;
+    if (!in.has(verifier, 4 + cryptoapi_salt_size + 16 + 4 + encrypted_hash_size) ||
         in.u32(verifier) != cryptoapi_salt_size || in.u32(verifier + 36) != sha1_size) {
         return failed(jet_office_outcome::damaged, "its password verifier is not SHA-1's");
     }
     const std::span<const std::uint8_t> salt = header.subspan(verifier + 4, cryptoapi_salt_size);
-    const jet_bytes secret = utf16le(password);
-    auto cipher = std::make_unique<rc4_cryptoapi_cipher>(jet_hash_of(jet_sha1(), {salt, secret}),
-                                                         key_bits / 8, encoding_key);
-    // The verifier and its hash are one RC4 stream under block 0's key.
+    const jet_bytes base_hash = jet_hash_of(jet_sha1(), {salt, utf16le(password)});
     jet_bytes check(header.begin() + static_cast<std::ptrdiff_t>(verifier + 20),
                     header.begin() + static_cast<std::ptrdiff_t>(verifier + 20 + 16));
     check.insert(check.end(), header.begin() + static_cast<std::ptrdiff_t>(verifier + 40),
-                 header.begin() + static_cast<std::ptrdiff_t>(verifier + 40 + sha1_size));
-    if (!jet_rc4(cipher->key(jet_le32(0)), check)) {
-        return failed(jet_office_outcome::unsupported,
-                      "RC4, which this system's OpenSSL does not provide");
+                 header.begin() + static_cast<std::ptrdiff_t>(verifier + 40 + encrypted_hash_size));
+    std::unique_ptr<jet_page_cipher> cipher;
+    if (aes) {
+        auto standard = std::make_unique<standard_cipher>(base_hash, key_bits / 8, encoding_key);
+        (void)jet_aes_ecb_decrypt_in_place(standard->key(jet_le32(0)), check);
+        cipher = std::move(standard);
+    } else {
+        auto rc4 = std::make_unique<rc4_cryptoapi_cipher>(base_hash, key_bits / 8, encoding_key);
+        // The verifier and its hash are one RC4 stream under block 0's key.
+        if (!jet_rc4(rc4->key(jet_le32(0)), check)) {
+            return failed(jet_office_outcome::unsupported,
+                          "RC4, which this system's OpenSSL does not provide");
+        }
+        cipher = std::move(rc4);
     }
     const jet_bytes expected =
         jet_hash_of(jet_sha1(), {std::span<const std::uint8_t>(check.data(), 16)});
@@ -241,12 +302,8 @@ jet_office_opening jet_open_office_encryption(std::span<const std::uint8_t> page
     }
     if (major >= 2 && major <= 4 && minor == cryptoapi_minor) {
         const std::uint32_t flags = in.u32(4);
-        if ((flags & cryptoapi_flag) != 0 && (flags & aes_flag) != 0) {
-            return failed(jet_office_outcome::unsupported,
-                          "standard encryption (AES through CryptoAPI)");
-        }
         if ((flags & cryptoapi_flag) != 0) {
-            return open_rc4_cryptoapi(header, flags, password, encoding_key);
+            return open_cryptoapi(header, flags, password, encoding_key);
         }
     }
     return failed(jet_office_outcome::unsupported,

@@ -29,8 +29,9 @@ struct jet_office_opening {
 // the cipher of the file's pages. page0: the whole page, with Jet's fixed mask of its
 // header already undone (the page key at 0x3E comes from there).
 //
-// RC4 through CryptoAPI (Access 2007: SHA-1, keys of 40 to 128 bits) and agile encryption
-// (Access 2010 and later: AES in CBC mode with the key size, hash, spin count and salts its
-// XML descriptor declares) are read.
+// RC4 through CryptoAPI (Access 2007: SHA-1, keys of 40 to 128 bits), "standard"
+// encryption (AES through CryptoAPI: SHA-1 spun 50,000 times, AES-ECB with a key per page)
+// and agile encryption (Access 2010 and later: AES in CBC mode with the key size, hash,
+// spin count and salts its XML descriptor declares) are read.
 jet_office_opening jet_open_office_encryption(std::span<const std::uint8_t> page0,
                                               std::u16string_view password);
