@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "agent/agent_fatal_exit.h"
+#include "agent/agent_list.h"
 #include "agent/agent_options.h"
 #include "agent/agent_run.h"
 #include "agent/agent_usage.h"
@@ -37,13 +38,18 @@ int main(int argc, char** argv) {
 
     int exit_code = 0;
     try {
-        if (argc < 2 || !parse_cmd_line(argc, argv)) {
+        bool list_only = false;
+        if (argc < 2 || !parse_cmd_line(argc, argv, &list_only)) {
             fatal_exit(agent_usage_text(agent_major_version, agent_minor_version));
         }
-        // An error that ends the process from here on still leaves the run's summary.
-        errors.set_before_exit([&] { console.on_summary(converter->summary()); });
-        exit_code = agent_run(*converter);
-        errors.set_before_exit(nullptr);
+        if (list_only) {
+            exit_code = agent_list(*converter, stdout);
+        } else {
+            // An error that ends the process from here on still leaves the run's summary.
+            errors.set_before_exit([&] { console.on_summary(converter->summary()); });
+            exit_code = agent_run(*converter);
+            errors.set_before_exit(nullptr);
+        }
         converter.reset();
     } catch (const tk_exception& e) {
         errors.handle(e, false);

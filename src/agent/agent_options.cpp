@@ -17,17 +17,17 @@
 #include "tk/text/tk_wipe.h"
 #include "tk/tk_trace_log.h"
 
-const tk_cmdli_option agent_options[19] = {
-    {"--accp=", option_accp},          {"--dest=", option_dest},
-    {"--help", option_help},           {"--logfile=", option_logfile},
-    {"--mode=", option_mode},          {"--uppercase", option_uppercase},
-    {"--profile=", option_profile},    {"--pswd=", option_pswd},
-    {"--schema=", option_schema},      {"--silent", option_silent},
-    {"--skip_idx", option_skip_idx},   {"--src=", option_src},
-    {"--tab_def", option_tab_def},     {"--tab_file=", option_tab_file},
-    {"--user=", option_user},          {"--sysdb=", option_sysdb},
-    {"--uglu=", option_uglu},          {"--uglp=", option_uglp},
-    {"", tk_cmdli::unrecognised_code},
+const tk_cmdli_option agent_options[20] = {
+    {"--accp=", option_accp},        {"--dest=", option_dest},
+    {"--help", option_help},         {"--logfile=", option_logfile},
+    {"--mode=", option_mode},        {"--uppercase", option_uppercase},
+    {"--profile=", option_profile},  {"--pswd=", option_pswd},
+    {"--schema=", option_schema},    {"--silent", option_silent},
+    {"--skip_idx", option_skip_idx}, {"--src=", option_src},
+    {"--tab_def", option_tab_def},   {"--tab_file=", option_tab_file},
+    {"--user=", option_user},        {"--sysdb=", option_sysdb},
+    {"--uglu=", option_uglu},        {"--uglp=", option_uglp},
+    {"--list", option_list},         {"", tk_cmdli::unrecognised_code},
 };
 
 namespace {
@@ -137,7 +137,7 @@ bool parse_mode(const char* text, std::int32_t& mode) {
 
 }  // namespace
 
-bool parse_cmd_line(int argc, char** argv) {
+bool parse_cmd_line(int argc, char** argv, bool* list_only) {
     TK_TRACE(1, "parse_cmd_line");
     for (int i = 0; i < argc; ++i) {
         TK_TRACE(1, "parameter #%d: %s", i, argv[i]);
@@ -209,6 +209,10 @@ bool parse_cmd_line(int argc, char** argv) {
             case option_tab_file:
                 TK_TRACE(2, "\tparse_cmd_line - got tab_file %s", value);
                 process_tab_file(value);
+                collected.given.insert(code);
+                break;
+            case option_list:
+                collected.given.insert(code);
                 break;
             case option_uppercase:
                 TK_TRACE(2, "\tmake table names uppercase");
@@ -240,6 +244,29 @@ bool parse_cmd_line(int argc, char** argv) {
     }
     if (reader.unrecognised_count() != 0) {
         return false;
+    }
+    // Without a table list the run converts every table, as the usage text says; a
+    // profile's own selection still counts.
+    converter.set_all_tables_by_default(!collected.has(option_tab_file));
+    const bool listing = collected.has(option_list);
+    if (list_only != nullptr) {
+        *list_only = listing;
+    }
+    if (listing) {
+        // The listing reads the Access file alone: nothing of DB2 is asked for.
+        if (converter.source().empty()) {
+            fatal_exit("You should enter MS Access database name");
+        }
+        if (resolve_password(collected, password_sources[1])) {
+            converter.acc().set_db_password(collected.db_password);
+        }
+        (void)resolve_password(collected, password_sources[2]);
+        if (collected.has(option_sysdb) || collected.has(option_uglu) ||
+            collected.has(option_uglp)) {
+            converter.acc().store_ugl_settings(collected.ugl_file, collected.ugl_user,
+                                               collected.ugl_password);
+        }
+        return true;
     }
     if (converter.destination().empty()) {
         fatal_exit("You should enter DB2 database name");

@@ -23,16 +23,20 @@ enum agent_option : int {
     option_uppercase = 15,
     option_profile = 16,
     option_user = 17,
+    option_list = 18,
 };
 
-// Rows are tried in order; the last row (empty prefix) catches everything else.
-extern const tk_cmdli_option agent_options[19];
+// Rows are tried in order, and an argument that begins with a row's prefix is that option:
+// a prefix that begins another must come after it. The last row (empty prefix) catches
+// everything else.
+extern const tk_cmdli_option agent_options[20];
 
 // Reads the arguments into the settings object. True when the settings are complete and
-// the conversion may run; false when the usage text must be shown. Missing settings and an
+// the conversion may run (or, with --list, the listing: list_only is then set, and no DB2
+// setting is needed); false when the usage text must be shown. Missing settings and an
 // invalid mode end the program through fatal_exit; a log file that cannot be written raises
 // a level-1 tk_exception.
-bool parse_cmd_line(int argc, char** argv);
+bool parse_cmd_line(int argc, char** argv, bool* list_only = nullptr);
 
 inline constexpr int agent_major_version = tk_product_major_version;
 inline constexpr int agent_minor_version = tk_product_minor_version;

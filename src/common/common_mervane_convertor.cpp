@@ -77,6 +77,10 @@ void mervane_convertor::convert_selection() {
     const std::unique_ptr<dao_database> source_database =
         access.open_db(source(), acc_converter_impl::open_run, acc_.db_password());
 
+    // Without a selection, every table, in name order (the list the database keeps).
+    if (all_tables_by_default_ && selected_tables().empty() && selection().empty()) {
+        selected_tables() = source_database->tables();
+    }
     const auto tables = static_cast<std::uint32_t>(selected_tables().size());
     set_table_count(tables);
     TK_WTRACE(3, u"Converting database %s (%d tables)", source().c_str(), static_cast<int>(tables));
@@ -130,6 +134,16 @@ void mervane_convertor::get_saved_queries(
     const std::unique_ptr<dao_database> database =
         access.open_db(source(), acc_converter_impl::open_list, acc_.db_password());
     out = database->stored_queries();
+}
+
+mervane_convertor::database_listing mervane_convertor::list_database() {
+    TK_TRACE(2, "mervane_convertor::list_database");
+    dao_engine access;
+    require_dao_version(access);
+    access.set_ugl_info(acc_.ugl_file(), acc_.ugl_user(), acc_.ugl_password());
+    const std::unique_ptr<dao_database> database =
+        access.open_db(source(), acc_converter_impl::open_list, acc_.db_password());
+    return {database->table_row_counts(), database->saved_query_kinds()};
 }
 
 bool mervane_convertor::test_query(const std::u16string& sql) {

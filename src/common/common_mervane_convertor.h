@@ -38,6 +38,17 @@ class mervane_convertor : public udb_converter, public tk_singleton<mervane_conv
     // queries without parameters), as (name, SQL text) in name order: the table page offers
     // them beside the tables. Opens the source as get_all_tables does.
     void get_saved_queries(std::vector<std::pair<std::u16string, std::u16string>>& out);
+    // What the source database holds, as a table list can name it: its tables with their
+    // row counts, its saved queries with their kinds.
+    struct database_listing {
+        std::vector<std::pair<std::u16string, std::int32_t>> tables;
+        std::vector<std::pair<std::u16string, std::string>> queries;
+    };
+    database_listing list_database();
+    // Whether a run without a selection of its own converts every table of the database
+    // (the agent's rule when no table list is named); the run then selects them itself.
+    bool all_tables_by_default() const noexcept { return all_tables_by_default_; }
+    void set_all_tables_by_default(bool on) noexcept { all_tables_by_default_ = on; }
     // Whether the SQL text runs as a query on the source database.
     virtual bool test_query(const std::u16string& sql);
 
@@ -69,6 +80,7 @@ class mervane_convertor : public udb_converter, public tk_singleton<mervane_conv
     acc_converter_impl acc_;
     std::int32_t destination_format_ = -1;
     bool uppercase_ = false;
+    bool all_tables_by_default_ = false;
     conversion_summary summary_;
     conversion_reporter* reporter_ = nullptr;
 };

@@ -141,6 +141,23 @@ std::vector<std::pair<std::u16string, std::u16string>> dao_database::stored_quer
     return listed;
 }
 
+std::vector<std::pair<std::u16string, std::int32_t>> dao_database::table_row_counts() {
+    std::vector<std::pair<std::u16string, std::int32_t>> counts;
+    for (const std::u16string& name : tables()) {
+        counts.emplace_back(name,
+                            dao_call([&] { return database_->tabledef(name).record_count(); }));
+    }
+    return counts;
+}
+
+std::vector<std::pair<std::u16string, std::string>> dao_database::saved_query_kinds() {
+    std::vector<std::pair<std::u16string, std::string>> kinds;
+    for (const auto& query : dao_call([this]() -> const auto& { return database_->querydefs(); })) {
+        kinds.emplace_back(query.name, dao_saved_query_kind(query));
+    }
+    return kinds;
+}
+
 bool dao_database::is_stored_query(const std::u16string& name) {
     return dao_call([&] { return database_->find_querydef(name) != nullptr; });
 }

@@ -32,6 +32,10 @@ class dao_database : public udb_database {
     // texts.
     std::vector<std::pair<std::u16string, std::u16string>> stored_queries() override;
     bool is_stored_query(const std::u16string& name) override;
+    // Every table of tables() with the row count its definition keeps, and every saved
+    // query (the ones Access keeps for its forms and reports too) with its kind.
+    std::vector<std::pair<std::u16string, std::int32_t>> table_row_counts();
+    std::vector<std::pair<std::u16string, std::string>> saved_query_kinds();
     // The saved query's rows under its stored name; a kind that cannot become a table
     // raises dao_exception saying what it is (3219 for an action query).
     std::unique_ptr<udb_recordset> get_stored_query(const std::u16string& name,

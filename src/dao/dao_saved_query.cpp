@@ -28,6 +28,35 @@ bool dao_saved_query_listed(const jet_querydef& query) {
            query.name.rfind(u'~', 0) != 0;
 }
 
+std::string dao_saved_query_kind(const jet_querydef& query) {
+    if (!query.unreadable.empty()) {
+        return "query whose definition cannot be read";
+    }
+    switch (query.kind) {
+        case jet_query_kind::select:
+            return query.parameters.empty() ? "select query" : "select query with parameters";
+        case jet_query_kind::union_query:
+            return "union query";
+        case jet_query_kind::crosstab:
+            return "crosstab query";
+        case jet_query_kind::make_table:
+            return "make-table query";
+        case jet_query_kind::append:
+            return "append query";
+        case jet_query_kind::update:
+            return "update query";
+        case jet_query_kind::delete_rows:
+            return "delete query";
+        case jet_query_kind::data_definition:
+            return "data-definition query";
+        case jet_query_kind::pass_through:
+            return "pass-through query";
+        case jet_query_kind::unknown:
+            break;
+    }
+    return "query of a kind Access does not describe";
+}
+
 const std::u16string& dao_saved_query_text(const jet_querydef& query) {
     if (!query.unreadable.empty()) {
         throw jet_sql_error(jet_error_number::cannot_open_corrupt,

@@ -14,6 +14,7 @@ const std::string usage_text =
     "   --accp=...     MS Access database password\n"
     "   --dest=...     DB2 database name\n"
     "   --help         display this help message and exit\n"
+    "   --list         list the database's tables and saved queries, then exit\n"
     "   --logfile=...  path to the file where execution trace will be written\n"
     "   --mode=...     how to process tables that already exist in DB2 database\n"
     "                  (0 - overwrite, 1 - merge, 2 - skip)\n"

@@ -37,6 +37,20 @@ const std::string full_profile =
     "[Generic settings]\r\nsrc=/data/profile.mdb\r\ndest=PROFDB\r\nmode=2\r\n"
     "[DB2 settings]\r\nuser=profuser\r\npassword=profpass\r\nschema=ProfSchema\r\n";
 
+// The first row whose prefix begins an argument wins, so a row after another that begins
+// it could never be read ("--verify_only" after "--verify" would be "--verify").
+TEST(agent_option_table, no_option_hides_a_later_one) {
+    const std::size_t rows = std::size(agent_options) - 1;
+    for (std::size_t i = 0; i < rows; ++i) {
+        const std::string earlier = agent_options[i].prefix;
+        for (std::size_t j = i + 1; j < rows; ++j) {
+            EXPECT_NE(std::string(agent_options[j].prefix).rfind(earlier, 0), 0u)
+                << earlier << " hides " << agent_options[j].prefix;
+        }
+    }
+    EXPECT_STREQ(agent_options[rows].prefix, "");
+}
+
 TEST_F(agent_options_test, without_a_profile_the_collected_options_are_applied) {
     ASSERT_TRUE(parse({"--user=db2inst1", "--pswd=first", "--pswd=second", "--schema=sales",
                        "--accp=dbpass", "--sysdb= /wg/system.mdw ", "--uglu= admin ", "--uglp=ugl",

@@ -6,6 +6,7 @@
 
 #include "e2e_agent.h"
 #include "e2e_catalog.h"
+#include "support_fixtures.h"
 
 namespace {
 
@@ -107,14 +108,49 @@ TEST(table_list_test, a_list_of_missing_names_converts_nothing_and_exits_with_25
     EXPECT_EQ(result.err, "Table No Such not exists\nTable Nor This not exists\n");
 }
 
-TEST(table_list_test, without_a_list_no_table_is_converted) {
+// As the usage text says: without a table list, every table of the database (not the
+// system tables), in name order.
+TEST(table_list_test, without_a_list_every_table_is_converted) {
     agent_destination destination;
-    const process_result result =
-        destination.convert({"--src=" + rows_mdb_path(), "--schema=rows"});
+    const std::string demo = fixture_path("demo.mdb");
+    const process_result result = destination.convert({"--src=" + demo, "--schema=ALL"});
     EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
-    EXPECT_EQ(result.out, "Converting database " + rows_mdb_path() + "(0 tables)\n" +
-                              summary_line(0, 0, 0, 0, 0));
-    EXPECT_TRUE(catalog_tables(destination.session(), "ROWS").empty());
+    EXPECT_EQ(result.out.rfind("Converting database " + demo + "(6 tables)\n", 0), 0u)
+        << result.out;
+    std::vector<std::string> converted;
+    for (std::size_t at = result.out.find("Converting table "); at != std::string::npos;
+         at = result.out.find("Converting table ", at + 1)) {
+        const std::size_t name = at + std::string("Converting table ").size();
+        converted.push_back(result.out.substr(name, result.out.find('(', name) - name));
+    }
+    EXPECT_EQ(converted,
+              (std::vector<std::string>{"2024 Price Changes", "Customers", "Order Details",
+                                        "Orders", "Products", "Suppliers"}));
+    EXPECT_EQ(catalog_tables(destination.session(), "ALL").size(), 6u);
+}
+
+// --list: the tables with their counts and the saved queries with their kinds, a line
+// each, the name first (cut -f1 makes a table list); no DB2 setting is needed.
+TEST(table_list_test, list_names_what_the_database_holds_without_db2) {
+    agent_destination destination;
+    const process_result demo = destination.run({"--list", "--src=" + fixture_path("demo.mdb")});
+    EXPECT_EQ(demo.exit_code, 0) << demo.out << demo.err;
+    EXPECT_EQ(demo.out,
+              "2024 Price Changes\ttable, 8 rows\nCustomers\ttable, 40 rows\n"
+              "Order Details\ttable, 1500 rows\nOrders\ttable, 500 rows\n"
+              "Products\ttable, 60 rows\nSuppliers\ttable, 10 rows\n");
+    EXPECT_EQ(demo.out.find("MSys"), std::string::npos) << demo.out;
+    const process_result nwind =
+        destination.run({"--list", "--src=" + corpus_fixture("mdbtools/nwind.mdb")});
+    EXPECT_EQ(nwind.exit_code, 0) << nwind.err;
+    for (const char* line : {"Orders\ttable, 830 rows\n", "Catalog\tselect query\n",
+                             "Customers and Suppliers by City\tunion query\n",
+                             "Sales by Year\tselect query with parameters\n",
+                             "Quarterly Orders by Product\tcrosstab query\n"}) {
+        EXPECT_NE(nwind.out.find(line), std::string::npos) << line << nwind.out;
+    }
+    // Reports are neither tables nor queries.
+    EXPECT_EQ(nwind.out.find("Invoice\t"), std::string::npos);
 }
 
 TEST(profile_test, converts_a_stored_query_as_a_table_beside_the_listed_tables) {
