@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
     std::optional<mervane_convertor> converter(std::in_place);
     console_conversion_reporter console(*converter);
     converter->set_reporter(&console);
+    errors.set_before_report([&console] { console.clear_live_line(); });
 
     int exit_code = 0;
     try {

@@ -18,6 +18,9 @@ console_error_handler::console_error_handler(size_t count, const tk_error_entry*
     : error_handler(count, table), out_(out) {}
 
 void console_error_handler::on_internal_error(const tk_exception& e) {
+    if (before_report_) {
+        before_report_();
+    }
     // Shown even when silent: the location code is what support needs.
     std::fprintf(out_, "Internal error: %s\n", tk_escape_controls(e.what()).c_str());
     std::fflush(out_);
@@ -26,6 +29,9 @@ void console_error_handler::on_internal_error(const tk_exception& e) {
 
 void console_error_handler::report(const std::string& text) {
     if (!silent()) {
+        if (before_report_) {
+            before_report_();
+        }
         std::fprintf(out_, "Error:\n%s\n", tk_escape_controls(text).c_str());
         std::fflush(out_);
     }

@@ -16,6 +16,8 @@ class console_error_handler : public error_handler {
     // What the front end still says before an error ends the process (the agent's summary
     // of the run); none by default.
     void set_before_exit(std::function<void()> last_words) { before_exit_ = std::move(last_words); }
+    // What must happen before a report is printed (the agent wipes its live row count).
+    void set_before_report(std::function<void()> hook) { before_report_ = std::move(hook); }
 
   protected:
     [[noreturn]] void on_internal_error(const tk_exception& e) override;
@@ -28,6 +30,7 @@ class console_error_handler : public error_handler {
 
     std::FILE* out_;
     std::function<void()> before_exit_;
+    std::function<void()> before_report_;
 };
 
 // The agent's user texts for DB2's native error codes.

@@ -15,6 +15,9 @@ class conversion_reporter {
 
     virtual void on_database(const std::u16string& /*source*/, std::uint32_t /*tables*/) {}
     virtual void on_table(const std::u16string& /*name*/, std::int32_t /*records*/) {}
+    // Rows of the current table read so far; called now and then while a table is copied
+    // (every few hundred rows), never per row.
+    virtual void on_rows(std::uint64_t /*rows*/) {}
     // An earlier run did not finish the copy of `table`: its rows are appended to it
     // (`appended`), or it was made again rather than skipped.
     virtual void on_unfinished_table(const std::u16string& /*table*/, bool /*appended*/) {}

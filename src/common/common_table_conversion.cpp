@@ -20,6 +20,9 @@
 namespace {
 
 const udb_indexes no_indexes;
+// How often a table's copy tells the front end how far it is: rarely enough to cost nothing
+// per row, often enough for a live count.
+constexpr int rows_between_reports = 512;
 
 // Sends the rows still waiting in a table the source cut short, so that they land and the
 // refused ones among them are reported; a failure here only reaches the trace log, the
@@ -313,6 +316,9 @@ void table_conversion::copy_rows(udb_recordset& source, udb_recordset& destinati
         }
         read([&] { source.next(); });
         settings_.set_current_record(++record);
+        if (reporter_ != nullptr && record % rows_between_reports == 0) {
+            reporter_->on_rows(static_cast<std::uint64_t>(record));
+        }
     }
 }
 

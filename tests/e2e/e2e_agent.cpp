@@ -81,3 +81,14 @@ std::string summary_line(int converted, int failed, int skipped, long long lande
            std::to_string(failed) + " failed, " + std::to_string(skipped) + " skipped; " +
            std::to_string(landed) + " rows landed, " + std::to_string(refused) + " refused\n";
 }
+
+std::vector<std::string> agent_environment(const agent_destination& destination,
+                                           const std::vector<std::string>& more) {
+    std::vector<std::string> environment = {"LC_ALL=C.UTF-8",
+                                            "TMPDIR=" + destination.folder().path()};
+    for (const auto& [name, value] : destination.database().environment()) {
+        environment.push_back(name + "=" + value);
+    }
+    environment.insert(environment.end(), more.begin(), more.end());
+    return environment;
+}

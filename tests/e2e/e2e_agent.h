@@ -47,6 +47,11 @@ class agent_destination {
 };
 
 // The agent's last line: what the run did.
+// A whole environment for an agent started by hand (on a terminal): the C.UTF-8 locale, the
+// destination's folder as TMPDIR, its data source's variables, then `more` ("NAME=value").
+std::vector<std::string> agent_environment(const agent_destination& destination,
+                                           const std::vector<std::string>& more);
+
 std::string summary_line(int converted, int failed, int skipped, long long landed,
                          long long refused);
 

@@ -26,13 +26,7 @@ std::string password_mdb() {
 
 std::vector<std::string> environment_of(const agent_destination& destination,
                                         const std::vector<std::string>& more) {
-    std::vector<std::string> environment = {"LC_ALL=C.UTF-8",
-                                            "TMPDIR=" + destination.folder().path()};
-    for (const auto& [name, value] : destination.database().environment()) {
-        environment.push_back(name + "=" + value);
-    }
-    environment.insert(environment.end(), more.begin(), more.end());
-    return environment;
+    return agent_environment(destination, more);
 }
 
 // The profile holds no password: the Access password comes from --accp=, the DB2 password
