@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_set>
 
 #include "common/common_dao_loader.h"
 #include "common/common_error_handler.h"
@@ -95,11 +96,13 @@ void mervane_convertor::convert_selection() {
     }
     // From here on the run walks the selection: each name once, in code-unit order. Access
     // names do not tell case apart, so "orders" after "ORDERS" is the same table.
+    // A set of the folded names keeps this linear in the list's length.
+    std::unordered_set<std::u16string> listed;
+    for (const auto& entry : selection()) {
+        listed.insert(udb_fold_case(entry.first));
+    }
     for (const std::u16string& name : selected_tables()) {
-        const bool listed = std::any_of(selection().begin(), selection().end(), [&](const auto& e) {
-            return udb_equal_ignore_case(e.first, name);
-        });
-        if (!listed) {
+        if (listed.insert(udb_fold_case(name)).second) {
             selection().try_emplace(name);
         }
     }

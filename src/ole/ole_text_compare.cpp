@@ -25,6 +25,26 @@ inline char16_t ascii_lower(char16_t c) noexcept {
 
 }  // namespace
 
+std::u16string ole_fold_case(std::u16string_view text) {
+    const std::uint32_t options = fold_options();
+    const auto length = static_cast<std::int32_t>(text.size());
+    std::u16string folded;
+    folded.reserve(text.size());
+    std::int32_t i = 0;
+    while (i < length) {
+        UChar32 c = 0;
+        U16_NEXT(text.data(), i, length, c);
+        const UChar32 f = u_foldCase(c, options);
+        if (U_IS_BMP(f)) {
+            folded.push_back(static_cast<char16_t>(f));
+        } else {
+            folded.push_back(U16_LEAD(f));
+            folded.push_back(U16_TRAIL(f));
+        }
+    }
+    return folded;
+}
+
 bool ole_equal_ignore_case(std::u16string_view left, std::u16string_view right) noexcept {
     const std::uint32_t options = fold_options();
     const bool turkic = options == U_FOLD_CASE_EXCLUDE_SPECIAL_I;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 // The one rule by which names and keywords are compared ignoring case, in every layer.
@@ -11,6 +12,10 @@
 // collide; simple folding equates only the case forms of one letter, so CustomerID
 // matches customerid and nothing else matches.
 bool ole_equal_ignore_case(std::u16string_view left, std::u16string_view right) noexcept;
+
+// The name as that rule folds it: two names are equal ignoring case exactly when their
+// folded forms are equal, so the folded form can key a hash set of names.
+std::u16string ole_fold_case(std::u16string_view text);
 
 // Exact comparison: equal code units.
 inline bool ole_equal_exact(std::u16string_view left, std::u16string_view right) noexcept {

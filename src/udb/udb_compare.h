@@ -11,6 +11,11 @@ inline bool udb_equal_ignore_case(std::u16string_view left, std::u16string_view 
     return ole_equal_ignore_case(left, right);
 }
 
+// The key under which a name is equal ignoring case to every spelling of it.
+inline std::u16string udb_fold_case(std::u16string_view name) {
+    return ole_fold_case(name);
+}
+
 inline bool udb_names_equal(std::u16string_view left, std::u16string_view right,
                             bool case_sensitive) noexcept {
     return case_sensitive ? left == right : ole_equal_ignore_case(left, right);

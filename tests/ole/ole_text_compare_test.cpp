@@ -32,6 +32,8 @@ TEST(equal_ignore_case, equates_only_case_forms_of_one_letter) {
         EXPECT_EQ(ole_equal_ignore_case(c.left, c.right), c.equal)
             << std::u16string(c.left).size() << " vs " << std::u16string(c.right).size();
         EXPECT_EQ(ole_equal_ignore_case(c.right, c.left), c.equal);
+        // The folded form keys a set of names: equal exactly when the names are.
+        EXPECT_EQ(ole_fold_case(c.left) == ole_fold_case(c.right), c.equal);
     }
 }
 
