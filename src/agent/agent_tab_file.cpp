@@ -124,10 +124,15 @@ void process_tab_file(const std::string& path) {
                    ".\nPlease verify the correct path/name was given.");
     }
     const std::string_view bytes(content);
-    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
-        mervane_convertor::ref().selected_tables() =
-            read_utf16_names(bytes.substr(2), bytes[0] == '\xFE');
-        return;
+    std::vector<std::u16string> names =
+        bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")
+            ? read_utf16_names(bytes.substr(2), bytes[0] == '\xFE')
+            : read_byte_names(bytes);
+    // A list that names nothing would make a run that converts nothing and says it went
+    // well: it is refused as the mistake it is.
+    if (names.empty()) {
+        fatal_exit("Table names file '" + path +
+                   "' names no table.\nPlease verify the correct path/name was given.");
     }
-    mervane_convertor::ref().selected_tables() = read_byte_names(bytes);
+    mervane_convertor::ref().selected_tables() = std::move(names);
 }

@@ -177,6 +177,22 @@ TEST(agent_tab_file_hostile_test, a_list_over_4_mib_is_refused_unread) {
     EXPECT_NE(result.err.find("is larger than 4194304 bytes."), std::string::npos) << result.err;
 }
 
+// A list that names no table (empty, blank lines, a byte-order mark alone) would make a run
+// that converts nothing and ends well: refused before anything is opened.
+TEST(agent_tab_file_hostile_test, a_list_naming_no_table_is_refused) {
+    temp_folder folder;
+    for (const std::string& bytes : {std::string(), std::string("\n\r\n\n"),
+                                     std::string("\xEF\xBB\xBF"), std::string("\xFF\xFE", 2)}) {
+        const std::string tables = folder.write("tables.txt", bytes);
+        const agent_result result =
+            run_agent({"--dest=DB", "--src=x.mdb", "--schema=S", "--tab_file=" + tables});
+        EXPECT_EQ(result.exit_code, 255) << bytes.size();
+        EXPECT_EQ(result.err, "Table names file '" + tables +
+                                  "' names no table.\nPlease verify the correct path/name was "
+                                  "given.\n");
+    }
+}
+
 TEST(agent_message_test, control_characters_of_a_name_are_shown_escaped) {
     const agent_result result =
         run_agent({"--dest=DB", "--schema=S", "--src=/nonexistent/\x1b[2Jevil\x07.mdb"});
