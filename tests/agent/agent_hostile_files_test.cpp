@@ -127,6 +127,8 @@ std::string utf16le(const std::string& ascii) {
 INSTANTIATE_TEST_SUITE_P(
     cases, agent_unloadable_profile_test,
     ::testing::Values(
+        profile_case{"empty", "", "is empty: it holds no [section] and no setting"},
+        profile_case{"blank_lines", "\r\n  \n\n", "is empty: it holds no [section] and no setting"},
         profile_case{"bom", "\xEF\xBB\xBF[Generic settings]\r\ndest=DB\r\n",
                      "begins with a byte-order mark; a profile is saved without one"},
         profile_case{"utf16", utf16le("[Generic settings]\r\ndest=DB\r\n"),

@@ -49,6 +49,17 @@ TEST(e2e_corpus, every_local_table_of_every_file_converts_without_an_error) {
             arguments.push_back("--accp=password");
         }
         const auto tables = local_tables(file, with_password(file) ? u";pwd=password" : u"");
+        if (tables.empty()) {
+            // A list naming no table is refused; a file that has none lists none.
+            std::vector<std::string> listing = {"--list", "--src=" + file.string()};
+            if (with_password(file)) {
+                listing.push_back("--accp=password");
+            }
+            const process_result listed = destination.run(listing);
+            EXPECT_EQ(listed.exit_code, 0) << listed.err;
+            EXPECT_EQ(listed.out.find("\ttable, "), std::string::npos) << listed.out;
+            continue;
+        }
         arguments.push_back("--tab_file=" + destination.table_list("t.txt", tables));
         const process_result result = destination.convert(arguments);
         EXPECT_EQ(result.exit_code, 0);

@@ -111,6 +111,11 @@ bool tk_profile::read_file(const std::u16string& path, std::string* why) {
                              line.substr(equals + 1));
         }
     }
+    // An empty file would pass for a profile that sets nothing, and the run would go on to
+    // ask for what the user meant it to hold.
+    if (current == nullptr) {
+        return fail("is empty: it holds no [section] and no setting");
+    }
     return true;
 }
 
