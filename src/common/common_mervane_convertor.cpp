@@ -118,35 +118,39 @@ void mervane_convertor::convert_selection() {
     set_table_count(0);
 }
 
-void mervane_convertor::get_all_tables(std::vector<std::u16string>& out) {
-    TK_TRACE(2, "mervane_convertor::get_all_tables");
+namespace {
+
+// Opens the source for listing (with its password and workgroup) and hands it to `use`;
+// the engine lives as long as the database does.
+template <class Use>
+auto read_source(const std::u16string& source, acc_converter_impl& acc, Use use) {
     dao_engine access;
     require_dao_version(access);
-    access.set_ugl_info(acc_.ugl_file(), acc_.ugl_user(), acc_.ugl_password());
+    access.set_ugl_info(acc.ugl_file(), acc.ugl_user(), acc.ugl_password());
     const std::unique_ptr<dao_database> database =
-        access.open_db(source(), acc_converter_impl::open_list, acc_.db_password());
-    out = database->tables();
+        access.open_db(source, acc_converter_impl::open_list, acc.db_password());
+    return use(*database);
+}
+
+}  // namespace
+
+void mervane_convertor::get_all_tables(std::vector<std::u16string>& out) {
+    TK_TRACE(2, "mervane_convertor::get_all_tables");
+    out = read_source(source(), acc_, [](dao_database& database) { return database.tables(); });
 }
 
 void mervane_convertor::get_saved_queries(
     std::vector<std::pair<std::u16string, std::u16string>>& out) {
     TK_TRACE(2, "mervane_convertor::get_saved_queries");
-    dao_engine access;
-    require_dao_version(access);
-    access.set_ugl_info(acc_.ugl_file(), acc_.ugl_user(), acc_.ugl_password());
-    const std::unique_ptr<dao_database> database =
-        access.open_db(source(), acc_converter_impl::open_list, acc_.db_password());
-    out = database->stored_queries();
+    out = read_source(source(), acc_,
+                      [](dao_database& database) { return database.stored_queries(); });
 }
 
 mervane_convertor::database_listing mervane_convertor::list_database() {
     TK_TRACE(2, "mervane_convertor::list_database");
-    dao_engine access;
-    require_dao_version(access);
-    access.set_ugl_info(acc_.ugl_file(), acc_.ugl_user(), acc_.ugl_password());
-    const std::unique_ptr<dao_database> database =
-        access.open_db(source(), acc_converter_impl::open_list, acc_.db_password());
-    return {database->table_row_counts(), database->saved_query_kinds()};
+    return read_source(source(), acc_, [](dao_database& database) {
+        return database_listing{database.table_row_counts(), database.saved_query_kinds()};
+    });
 }
 
 bool mervane_convertor::test_query(const std::u16string& sql) {
