@@ -197,10 +197,12 @@ TEST_P(signalled_run_test, removes_the_temporary_system_database) {
     EXPECT_FALSE(has_temporary_database(destination.folder().path()));
 }
 
-INSTANTIATE_TEST_SUITE_P(signals, signalled_run_test,
-                         ::testing::Values(signal_case{"sigint", SIGINT},
-                                           signal_case{"sigterm", SIGTERM},
-                                           signal_case{"sighup", SIGHUP}),
-                         [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(
+    signals, signalled_run_test,
+    ::testing::Values(signal_case{"sigint", SIGINT}, signal_case{"sigterm", SIGTERM},
+                      signal_case{"sighup", SIGHUP}, signal_case{"sigquit", SIGQUIT},
+                      signal_case{"sigusr1", SIGUSR1}, signal_case{"sigusr2", SIGUSR2},
+                      signal_case{"sigpipe", SIGPIPE}, signal_case{"sigalrm", SIGALRM}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 }  // namespace

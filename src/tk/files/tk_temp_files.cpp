@@ -38,8 +38,11 @@ extern "C" void remove_and_reraise(int signal_number) {
     ::raise(signal_number);
 }
 
+// Every signal whose default ends the process without the program's say (SIGKILL aside,
+// which nothing can catch; SIGQUIT's core is not written, the process being undumpable).
 void install_handlers() {
-    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const int signal_number :
+         {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM}) {
         struct sigaction current {};
         if (::sigaction(signal_number, nullptr, &current) != 0 || current.sa_handler != SIG_DFL ||
             (current.sa_flags & SA_SIGINFO) != 0) {

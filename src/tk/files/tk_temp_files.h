@@ -10,11 +10,11 @@
 // not replaced by another: making the file there fails, as the user should learn.
 std::string tk_temp_folder();
 
-// Removes the file when SIGINT, SIGTERM or SIGHUP ends the process. The handlers are put
-// in place on the first call, for each signal whose handling the program has left at the
-// default; after removing the files they end the process by the same signal. At most a
-// few files are kept at a time; a name beyond that or longer than PATH_MAX is left to the
-// normal removal.
+// Removes the file when a signal ends the process (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1,
+// SIGUSR2, SIGPIPE, SIGALRM). The handlers are put in place on the first call, for each
+// signal whose handling the program has left at the default; after removing the files they
+// end the process by the same signal. At most a few files are kept at a time; a name beyond
+// that or longer than PATH_MAX is left to the normal removal.
 void tk_remove_on_signal(const std::string& path);
 // The file was removed normally: the handler no longer needs to.
 void tk_forget_on_signal(const std::string& path);
