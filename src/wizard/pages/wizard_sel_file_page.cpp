@@ -138,7 +138,7 @@ void sel_file_page::on_use_pwd() {
 void sel_file_page::on_browse() {
     const QString path =
         wizard_open_file(this, QStringLiteral("Select MS Access database to convert"),
-                         QStringLiteral("MS Access Databases (.mdb) (*.mdb);;All Files (*.*) (*)"),
+                         QStringLiteral("Access databases (*.mdb *.accdb);;All Files (*.*) (*)"),
                          wizard_text::from(wizard_text::get(control(1003))));
     if (path.isEmpty()) {
         return;
