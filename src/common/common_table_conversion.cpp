@@ -167,6 +167,13 @@ table_conversion::outcome table_conversion::convert(const std::u16string& name,
     const bool stored_query =
         plain_table && !source_.is_table_exist(name) && source_.is_stored_query(name);
     if (plain_table && !stored_query && !source_.is_table_exist(name)) {
+        // A link names a table of another database: not "missing", and not converted here.
+        if (const std::optional<std::u16string> other = source_.linked_table_source(name)) {
+            throw tk_exception(
+                tk_wide_to_ansi(u"'" + name + u"' is a linked table: its rows are " + u"kept in " +
+                                *other + u"; linked tables are not converted."),
+                tk_exception::level_error);
+        }
         TK_WTRACE(3, u"Table %s not exists", name.c_str());
         if (reporter_ != nullptr) {
             reporter_->on_missing_table(name);

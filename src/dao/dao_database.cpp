@@ -158,6 +158,21 @@ std::vector<std::pair<std::u16string, std::string>> dao_database::saved_query_ki
     return kinds;
 }
 
+std::optional<std::u16string> dao_database::linked_table_source(const std::u16string& name) {
+    const jet_tabledef* table = dao_call([&] { return database_->find_tabledef(name); });
+    if (table == nullptr || !table->is_linked()) {
+        return std::nullopt;
+    }
+    const std::u16string& connect = table->connect();
+    const std::u16string::size_type database = connect.find(u";DATABASE=");
+    if ((table->attributes() & jet_table_attribute::linked) != 0 &&
+        database != std::u16string::npos) {
+        return u"table '" + table->source_table_name() + u"' of the Access file '" +
+               connect.substr(database + 10) + u"'";
+    }
+    return u"table '" + table->source_table_name() + u"' of another database, reached through ODBC";
+}
+
 bool dao_database::is_stored_query(const std::u16string& name) {
     return dao_call([&] { return database_->find_querydef(name) != nullptr; });
 }

@@ -32,6 +32,7 @@ class dao_database : public udb_database {
     // texts.
     std::vector<std::pair<std::u16string, std::u16string>> stored_queries() override;
     bool is_stored_query(const std::u16string& name) override;
+    std::optional<std::u16string> linked_table_source(const std::u16string& name) override;
     // Every table of tables() with the row count its definition keeps, and every saved
     // query (the ones Access keeps for its forms and reports too) with its kind.
     std::vector<std::pair<std::u16string, std::int32_t>> table_row_counts();

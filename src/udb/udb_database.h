@@ -63,6 +63,12 @@ class udb_database {
     // The queries the database keeps that a table can be made of, as (name, SQL text), in
     // the database's order; none by default.
     virtual std::vector<std::pair<std::u16string, std::u16string>> stored_queries() { return {}; }
+    // For a table the database lists only as a link to another database's table: where its
+    // rows are kept, as the user should be told ("table 'Target' of the Access file
+    // 'backend.mdb'"); nothing for any other name, and by default.
+    virtual std::optional<std::u16string> linked_table_source(const std::u16string&) {
+        return std::nullopt;
+    }
     // Whether the database keeps a query of that name, of any kind; false by default.
     virtual bool is_stored_query(const std::u16string&) { return false; }
     // A recordset over the rows of the kept query of that name. A query no table can be

@@ -129,6 +129,24 @@ TEST(table_list_test, without_a_list_every_table_is_converted) {
     EXPECT_EQ(catalog_tables(destination.session(), "ALL").size(), 6u);
 }
 
+// A name that is a table linked from another Access file is not missing: it is refused as
+// what it is, naming where its rows are; the local table of the same list converts.
+TEST(table_list_test, a_linked_table_is_refused_naming_the_file_that_keeps_its_rows) {
+    agent_destination destination;
+    const std::string file = fixture_path("linked.mdb");
+    const process_result result =
+        destination.convert({"--src=" + file, "--schema=LINKS",
+                             "--tab_file=" + destination.table_list("t.txt", {"Remote", "Local"})});
+    EXPECT_EQ(result.exit_code, 1) << result.out << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(has_error_line(result,
+                               "Remote: 'Remote' is a linked table: its rows are kept in table "
+                               "'Target' of the Access file 'linked_target.mdb'; linked tables "
+                               "are not converted."))
+        << result.out;
+    EXPECT_EQ(catalog_tables(destination.session(), "LINKS"), (std::vector<std::string>{"Local"}));
+}
+
 // --list: the tables with their counts and the saved queries with their kinds, a line
 // each, the name first (cut -f1 makes a table list); no DB2 setting is needed.
 TEST(table_list_test, list_names_what_the_database_holds_without_db2) {
