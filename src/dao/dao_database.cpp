@@ -163,12 +163,13 @@ std::optional<std::u16string> dao_database::linked_table_source(const std::u16st
     if (table == nullptr || !table->is_linked()) {
         return std::nullopt;
     }
+    constexpr std::u16string_view database_key = u";DATABASE=";
     const std::u16string& connect = table->connect();
-    const std::u16string::size_type database = connect.find(u";DATABASE=");
+    const std::u16string::size_type database = connect.find(database_key);
     if ((table->attributes() & jet_table_attribute::linked) != 0 &&
         database != std::u16string::npos) {
         return u"table '" + table->source_table_name() + u"' of the Access file '" +
-               connect.substr(database + 10) + u"'";
+               connect.substr(database + database_key.size()) + u"'";
     }
     return u"table '" + table->source_table_name() + u"' of another database, reached through ODBC";
 }

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "dao/jet/format/jet_byte_reader.h"
 #include "dao/jet/format/jet_page0.h"
 #include "dao/jet/format/jet_rc4.h"
 #include "tk/tk_trace_log.h"
@@ -68,9 +69,7 @@ std::uint32_t jet_file_header::encoding_key() const noexcept {
     if (page0.size() < encoding_key_offset + 4) {
         return 0;
     }
-    const std::uint8_t* key = page0.data() + encoding_key_offset;
-    return static_cast<std::uint32_t>(key[0]) | (static_cast<std::uint32_t>(key[1]) << 8) |
-           (static_cast<std::uint32_t>(key[2]) << 16) | (static_cast<std::uint32_t>(key[3]) << 24);
+    return jet_byte_reader(page0).u32(encoding_key_offset);
 }
 
 jet_file_header jet_check_file(const std::string& path, jet_error_list* errors) {

@@ -7,10 +7,10 @@
 #include "dao/jet/crypt/jet_agile_descriptor.h"
 #include "dao/jet/crypt/jet_crypt_primitives.h"
 #include "dao/jet/format/jet_byte_reader.h"
+#include "dao/jet/format/jet_page0.h"
 
 namespace {
 
-constexpr std::size_t encoding_key_offset = 0x3E;
 constexpr std::size_t header_length_offset = 0x299;
 constexpr std::size_t max_password_length = 255;
 
@@ -292,7 +292,7 @@ jet_office_opening jet_open_office_encryption(std::span<const std::uint8_t> page
     if (length < 8 || !page.has(header_length_offset + 2, length)) {
         return failed(jet_office_outcome::damaged, "its header runs past page 0");
     }
-    const std::uint32_t encoding_key = page.u32(encoding_key_offset);
+    const std::uint32_t encoding_key = page.u32(jet_page0::encoding_key_offset);
     const std::span<const std::uint8_t> header = page0.subspan(header_length_offset + 2, length);
     const jet_byte_reader in(header);
     const std::uint16_t major = in.u16(0);

@@ -1,8 +1,10 @@
 #include "dao/jet/format/jet_long_value.h"
 
-#include "dao/jet/format/jet_page_source.h"
-
 #include <cstring>
+
+#include "dao/jet/format/jet_byte_reader.h"
+#include "dao/jet/format/jet_page_source.h"
+#include "dao/jet/format/jet_usage_map.h"
 
 namespace {
 
@@ -10,23 +12,17 @@ constexpr std::size_t header_size = 12;
 constexpr std::uint8_t inline_value = 0x80;
 constexpr char long_value_page_mark[4] = {'L', 'V', 'A', 'L'};
 constexpr std::uint8_t single_page = 0x40;
-constexpr std::uint32_t offset_mask = 0x1FFF;
 // Access stores at most 1 GB in one value; more is a damaged length.
 constexpr std::uint32_t max_value_size = 1u << 30;
 
 std::uint32_t read_u32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-std::uint16_t read_u16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+    return jet_byte_reader(std::span<const std::uint8_t>(p, 4)).u32(0);
 }
 
 }  // namespace
 
 jet_long_value_reader::jet_long_value_reader(const jet_page_source& pages)
-    : pages_(pages), row_count_offset_(pages.page_size() == 2048 ? 8 : 12) {}
+    : pages_(pages), jet3_(pages.page_size() == 2048) {}
 
 bool jet_long_value_reader::find_row(std::uint32_t page_row, const std::uint8_t*& bytes,
                                      std::size_t& size) {
@@ -38,24 +34,13 @@ bool jet_long_value_reader::find_row(std::uint32_t page_row, const std::uint8_t*
         std::memcmp(page_.data() + 4, long_value_page_mark, 4) != 0) {
         return false;
     }
-    const std::size_t page_size = page_.size();
-    const std::uint16_t rows = read_u16(page_.data() + row_count_offset_);
-    if (row >= rows || row_count_offset_ + 2 + (row + 1) * 2 > page_size) {
-        return false;
-    }
-    const std::uint16_t stored_start = read_u16(page_.data() + row_count_offset_ + 2 + row * 2);
+    std::size_t start = 0;
+    std::uint16_t flags = 0;
     // A deleted or moved row holds no part of a value.
-    if ((stored_start & ~offset_mask) != 0) {
-        return false;
-    }
-    const std::size_t start = stored_start & offset_mask;
-    const std::size_t end =
-        row == 0 ? page_size : read_u16(page_.data() + row_count_offset_ + row * 2) & offset_mask;
-    if (start > end || end > page_size) {
+    if (!jet_page_row(page_, jet3_, row, start, size, flags) || flags != 0) {
         return false;
     }
     bytes = page_.data() + start;
-    size = end - start;
     return true;
 }
 

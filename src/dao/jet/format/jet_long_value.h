@@ -23,5 +23,5 @@ class jet_long_value_reader {
 
     const jet_page_source& pages_;
     std::vector<std::uint8_t> page_;
-    std::size_t row_count_offset_;
+    bool jet3_;
 };

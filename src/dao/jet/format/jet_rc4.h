@@ -6,8 +6,9 @@
 #include <span>
 #include <utility>
 
-// RC4, which Jet uses to mask the header of page 0 (not for secrecy: the key is fixed).
-// Usable at compile time, where the embedded system databases are built.
+// RC4, which Jet uses to mask the header of page 0 (not for secrecy: the key is fixed) and,
+// in an encoded Jet 3 or Jet 4 file, every other page under a key page 0 holds. Usable at
+// compile time, where the embedded system databases are built.
 constexpr void jet_rc4_apply(std::span<const std::uint8_t> key,
                              std::span<std::uint8_t> data) noexcept {
     if (key.empty()) {
