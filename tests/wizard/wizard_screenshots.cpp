@@ -92,6 +92,13 @@ int main(int argc, char** argv) {
         wizard.type(QStringLiteral("edit_1003"), source);
         wizard.type(QStringLiteral("edit_1004"), QStringLiteral("VELO"));
         shoot(&wizard.shell(), QStringLiteral("wizard-3-source"));
+        // Browse: the file dialog offers .mdb and .accdb files alike; cancelled, it changes
+        // nothing.
+        wizard.boxes().then([](QWidget* modal) {
+            shoot(modal, QStringLiteral("dialog-browse-source"));
+            modal->close();
+        });
+        wizard.find<QAbstractButton>(QStringLiteral("button_1107"))->click();
         wizard.next();
         select(wizard,
                {QStringLiteral("Customers"), QStringLiteral("Orders"), QStringLiteral("Products")});
